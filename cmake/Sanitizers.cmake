@@ -1,0 +1,5 @@
+if(KELMSHORE_SANITIZE)
+  set(_kelmshore_sanitizers -fsanitize=address,undefined,leak -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_compile_options(${_kelmshore_sanitizers})
+  add_link_options(${_kelmshore_sanitizers})
+endif()

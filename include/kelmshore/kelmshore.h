@@ -1,0 +1,10 @@
+// Everything the library offers a program.
+#pragma once
+
+#include <kelmshore/frame/export.h>
+#include <kelmshore/platform/types.h>
+#include <kelmshore/platform/cstring.h>
+#include <kelmshore/platform/exceptions.h>
+#include <kelmshore/platform/collections.h>
+#include <kelmshore/platform/file.h>
+#include <kelmshore/frame/folders.h>

@@ -1,0 +1,68 @@
+// The OS file calls under CFile, CStdioFile and the library's own file work.
+// Every function returns 0 or the OS error code (errno on POSIX).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kelmshore::detail {
+
+using NativeHandle = std::intptr_t;
+inline constexpr NativeHandle kNoHandle = -1;
+
+enum class FileAccess { Read, Write, ReadWrite };
+
+// How an open shares the file with other openers, emulated on POSIX with
+// advisory locks taken without waiting.
+enum class FileShare {
+  None,       // exclusive lock: no other opener that locks may open it
+  ReadWrite,  // shared lock: others may open it too, but not exclusively
+};
+
+struct FileOpenRequest {
+  FileAccess access = FileAccess::Read;
+  bool create = false;    // create it when missing
+  bool truncate = false;  // cut it to zero length, once the lock is held
+  FileShare share = FileShare::None;
+  bool inherit = false;   // handed to child processes
+};
+
+// Opening a folder fails. A lock conflict gives the code IsSharingViolation accepts.
+int OpenNativeFile(const char* path, const FileOpenRequest& request, NativeHandle& handle);
+int ReadNativeFile(NativeHandle handle, void* buffer, std::size_t count, std::size_t& done);
+// Writes everything or fails.
+int WriteNativeFile(NativeHandle handle, const void* buffer, std::size_t count);
+int SeekNativeFile(NativeHandle handle, std::int64_t offset, int origin, std::uint64_t& position);
+int GetNativeFileLength(NativeHandle handle, std::uint64_t& length);
+int SetNativeFileLength(NativeHandle handle, std::uint64_t length);
+int CloseNativeFile(NativeHandle handle);
+// Asks the OS to put the file's data on the device; files that cannot be
+// synced (devices, pipes) count as synced.
+int SyncNativeFile(NativeHandle handle);
+
+bool IsSharingViolation(int osError);
+// The CFileException cause of an OS error.
+int FileCauseFromOsError(int osError);
+
+// Owns a handle and closes it, ignoring errors, unless released.
+class UniqueNativeHandle {
+ public:
+  UniqueNativeHandle() = default;
+  explicit UniqueNativeHandle(NativeHandle handle) : m_handle(handle) {}
+  ~UniqueNativeHandle() {
+    if (m_handle != kNoHandle) CloseNativeFile(m_handle);
+  }
+  UniqueNativeHandle(const UniqueNativeHandle&) = delete;
+  UniqueNativeHandle& operator=(const UniqueNativeHandle&) = delete;
+  NativeHandle Get() const { return m_handle; }
+  NativeHandle Release() {
+    const NativeHandle h = m_handle;
+    m_handle = kNoHandle;
+    return h;
+  }
+
+ private:
+  NativeHandle m_handle = kNoHandle;
+};
+
+}  // namespace kelmshore::detail

@@ -1,0 +1,157 @@
+#include "platform/codepage_os.h"
+
+#include <cctype>
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <cwchar>
+#include <cwctype>
+#include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
+
+namespace kelmshore::detail::os {
+namespace {
+
+bool NamesUtf8(const char* codeset) {
+  return std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0 ||
+         std::strcmp(codeset, "ANSI_X3.4-1968") == 0 || std::strcmp(codeset, "ASCII") == 0;
+}
+
+// The C.UTF-8 locale for case folding that must not depend on the thread's
+// locale; created once and never changed.
+locale_t Utf8Locale() {
+  static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  return locale;
+}
+
+// One converter pair per thread, reopened when the thread's codeset changes.
+class ConverterCache {
+ public:
+  ~ConverterCache() { Close(); }
+  iconv_t Get(const std::string& codeset, bool toUtf8) {
+    if (codeset != m_codeset) {
+      Close();
+      m_codeset = codeset;
+    }
+    iconv_t& slot = toUtf8 ? m_toUtf8 : m_fromUtf8;
+    if (slot == Invalid()) {
+      slot = toUtf8 ? iconv_open("UTF-8", codeset.c_str()) : iconv_open(codeset.c_str(), "UTF-8");
+    }
+    if (slot != Invalid()) iconv(slot, nullptr, nullptr, nullptr, nullptr);  // reset shift state
+    return slot;
+  }
+
+ private:
+  static iconv_t Invalid() { return reinterpret_cast<iconv_t>(-1); }
+  void Close() {
+    if (m_toUtf8 != Invalid()) iconv_close(m_toUtf8);
+    if (m_fromUtf8 != Invalid()) iconv_close(m_fromUtf8);
+    m_toUtf8 = m_fromUtf8 = Invalid();
+  }
+  std::string m_codeset;
+  iconv_t m_toUtf8 = Invalid();
+  iconv_t m_fromUtf8 = Invalid();
+};
+
+ConverterCache& Converters() {
+  thread_local ConverterCache cache;
+  return cache;
+}
+
+// Runs iconv over the whole input; on a byte it cannot take, appends the
+// replacement and skips what skipLength says.
+template <typename SkipLength>
+std::string Convert(iconv_t cd, std::string_view input, const char* replacement, SkipLength skipLength) {
+  std::string out;
+  out.resize(input.size() * 2 + 16);
+  char* in = const_cast<char*>(input.data());
+  std::size_t inLeft = input.size();
+  std::size_t used = 0;
+  while (inLeft > 0) {
+    char* outPtr = out.data() + used;
+    std::size_t outLeft = out.size() - used;
+    const std::size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+    used = out.size() - outLeft;
+    if (rc != static_cast<std::size_t>(-1)) break;
+    if (errno == E2BIG) {
+      out.resize(out.size() * 2);
+    } else {
+      // EILSEQ or EINVAL (a sequence cut off at the end)
+      const std::size_t skip = skipLength(in, inLeft);
+      in += skip;
+      inLeft -= skip;
+      out.resize(used);
+      out += replacement;
+      used = out.size();
+      out.resize(used + inLeft * 2 + 16);
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+  }
+  // Flush a stateful encoding's shift sequence.
+  for (;;) {
+    out.resize(used + 16);
+    char* outPtr = out.data() + used;
+    std::size_t outLeft = out.size() - used;
+    const std::size_t rc = iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
+    used = out.size() - outLeft;
+    if (rc != static_cast<std::size_t>(-1) || errno != E2BIG) break;
+  }
+  out.resize(used);
+  return out;
+}
+
+}  // namespace
+
+CodePageKind QueryCodePage(std::string& codesetName) {
+  const char* codeset = nl_langinfo(CODESET);
+  if (codeset == nullptr || *codeset == '\0' || NamesUtf8(codeset)) return CodePageKind::Utf8;
+  codesetName = codeset;
+  return MB_CUR_MAX == 1 ? CodePageKind::SingleByte : CodePageKind::MultiByte;
+}
+
+std::size_t MultiByteLength(const char* text, std::size_t length) {
+  std::mbstate_t state{};
+  const std::size_t n = std::mbrlen(text, length, &state);
+  if (n == static_cast<std::size_t>(-1) || n == static_cast<std::size_t>(-2)) return 0;
+  return n == 0 ? 1 : n;
+}
+
+bool DecodeChar(const char* text, std::size_t length, std::uint32_t& codePoint, std::size_t& consumed) {
+  std::mbstate_t state{};
+  wchar_t wide = 0;
+  const std::size_t n = std::mbrtowc(&wide, text, length, &state);
+  if (n == static_cast<std::size_t>(-1) || n == static_cast<std::size_t>(-2)) return false;
+  consumed = n == 0 ? 1 : n;
+  codePoint = static_cast<std::uint32_t>(wide);
+  return true;
+}
+
+std::uint32_t FoldUnicode(std::uint32_t codePoint) {
+  const locale_t locale = Utf8Locale();
+  const auto wide = static_cast<wint_t>(codePoint);
+  return static_cast<std::uint32_t>(locale != static_cast<locale_t>(nullptr) ? towlower_l(wide, locale)
+                                                                             : std::towlower(wide));
+}
+
+unsigned char ChangeByteCase(unsigned char byte, bool toUpper) {
+  return static_cast<unsigned char>(toUpper ? std::toupper(byte) : std::tolower(byte));
+}
+
+std::string ConvertToUtf8(const std::string& codeset, std::string_view text) {
+  const iconv_t cd = Converters().Get(codeset, true);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return SanitizeUtf8(text);
+  return Convert(cd, text, "\xEF\xBF\xBD", [](const char*, std::size_t) { return std::size_t{1}; });
+}
+
+std::string ConvertFromUtf8(const std::string& codeset, std::string_view utf8) {
+  const iconv_t cd = Converters().Get(codeset, false);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(utf8);
+  return Convert(cd, utf8, "?", [](const char* at, std::size_t left) {
+    std::size_t consumed = 1;
+    DecodeUtf8(at, left, consumed);
+    return consumed;
+  });
+}
+
+}  // namespace kelmshore::detail::os

@@ -1,0 +1,55 @@
+// Compile-time checks that the exported surface keeps the signatures callers
+// compile against. Each class family adds its block here.
+#include <kelmshore/kelmshore.h>
+
+#include <gtest/gtest.h>
+
+#include <type_traits>
+
+namespace {
+
+// Compiles only when the member or function has exactly this signature
+// (member pointers never convert to another signature).
+template <typename Signature>
+constexpr bool Is(Signature) {
+  return true;
+}
+
+// Free functions.
+static_assert(Is<int (*)(char*)>(&GetAppDataPath));
+static_assert(Is<int (*)(char*)>(&GetPrgmDataPath));
+static_assert(Is<int (*)(char*)>(&GetUsersDocPath));
+
+// The everyday CString members callers use.
+static_assert(Is<int (CString::*)() const>(&CString::GetLength));
+static_assert(Is<BOOL (CString::*)() const>(&CString::IsEmpty));
+static_assert(Is<CString (CString::*)(int) const>(&CString::Left));
+static_assert(Is<CString (CString::*)(int, int) const>(&CString::Mid));
+static_assert(Is<CString (CString::*)(int) const>(&CString::Right));
+static_assert(Is<int (CString::*)(char, int) const>(&CString::Find));
+static_assert(Is<int (CString::*)(char) const>(&CString::ReverseFind));
+static_assert(Is<int (CString::*)(const char*) const>(&CString::CompareNoCase));
+static_assert(Is<CString& (CString::*)()>(&CString::TrimRight));
+static_assert(Is<char (CString::*)(int) const>(&CString::GetAt));
+static_assert(Is<char* (CString::*)(int)>(&CString::GetBuffer));
+static_assert(Is<void (CString::*)(int)>(&CString::ReleaseBuffer));
+static_assert(std::is_convertible_v<CString, const char*>);
+static_assert(std::is_nothrow_move_constructible_v<CString>);
+
+// Files and exceptions.
+static_assert(Is<BOOL (CStdioFile::*)(CString&)>(&CStdioFile::ReadString));
+static_assert(Is<void (CStdioFile::*)(LPCTSTR)>(&CStdioFile::WriteString));
+static_assert(!std::is_copy_constructible_v<CFile>);
+static_assert(std::has_virtual_destructor_v<CException>);
+static_assert(std::is_base_of_v<CException, CFileException>);
+static_assert(std::is_base_of_v<CException, COleException>);
+
+// Windows types.
+static_assert(sizeof(BOOL) == 4 && sizeof(HRESULT) == 4 && sizeof(DWORD) == 4);
+static_assert(sizeof(GUID) == 16);
+static_assert(MAX_PATH == 260);
+static_assert(FAILED(E_FAIL) && SUCCEEDED(S_FALSE));
+
+TEST(SurfaceTest, ChecksAreCompileTime) { SUCCEED(); }
+
+}  // namespace

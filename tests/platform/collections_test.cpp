@@ -1,0 +1,84 @@
+#include <kelmshore/platform/collections.h>
+#include <kelmshore/platform/cstring.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string Join(const CArray<CString, CString>& a) {
+  std::string out;
+  for (INT_PTR i = 0; i < a.GetSize(); ++i) out += std::string(a[i]) + ",";
+  return out;
+}
+
+std::string Join(const CList<CString, CString&>& list) {
+  std::string out;
+  for (POSITION pos = list.GetHeadPosition(); pos != nullptr;) out += std::string(list.GetNext(pos)) + ",";
+  return out;
+}
+
+TEST(CArrayTest, InsertRemoveAndBounds) {
+  CArray<CString, CString> a;
+  a.Add("b");
+  a.Add("d");
+  a.InsertAt(0, "a");
+  a.InsertAt(2, "c");
+  a.InsertAt(a.GetSize(), "e");
+  EXPECT_EQ(Join(a), "a,b,c,d,e,");
+  a.InsertAt(0, a[2]);  // an element of the array itself
+  EXPECT_EQ(Join(a), "c,a,b,c,d,e,");
+  a.RemoveAt(0);
+  a.RemoveAt(1, 2);
+  EXPECT_EQ(Join(a), "a,d,e,");
+  a.SetAt(1, "D");
+  EXPECT_EQ(a.GetAt(1), "D");
+
+  CArray<CString, CString> copy(a);
+  copy[0] = "changed";
+  EXPECT_EQ(a[0], "a");
+
+  for (INT_PTR bad : {INT_PTR{-1}, a.GetSize()}) {
+    try {
+      a.GetAt(bad);
+      ADD_FAILURE() << "index " << bad << " accepted";
+    } catch (CInvalidArgException* e) {
+      e->Delete();
+    }
+  }
+  a.RemoveAll();
+  EXPECT_TRUE(a.IsEmpty());
+}
+
+TEST(CListTest, KeepsOrderAndCopiesDeeply) {
+  CList<CString, CString&> list;
+  CString two("two");
+  list.AddTail(two);
+  CString one("one");
+  list.AddHead(one);
+  CString three("three");
+  const POSITION last = list.AddTail(three);
+  CString between("2.5");
+  list.InsertBefore(last, between);
+  EXPECT_EQ(Join(list), "one,two,2.5,three,");
+  EXPECT_EQ(list.GetCount(), 4);
+
+  CList<CString, CString&> copy;
+  copy.AddTail(one);
+  copy = list;
+  copy.GetHead() = "ONE";
+  EXPECT_EQ(Join(list), "one,two,2.5,three,");
+  EXPECT_EQ(Join(copy), "ONE,two,2.5,three,");
+
+  list.RemoveAt(list.FindIndex(2));
+  EXPECT_EQ(list.RemoveHead(), "one");
+  EXPECT_EQ(list.RemoveTail(), "three");
+  EXPECT_EQ(Join(list), "two,");
+  EXPECT_EQ(list.Find(two), list.GetHeadPosition());
+  list.RemoveAll();
+  EXPECT_TRUE(list.IsEmpty());
+  EXPECT_EQ(list.GetHeadPosition(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+#include <kelmshore/platform/file.h>
+
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using kelmshore::test::ReadFileBytes;
+using kelmshore::test::TempDir;
+using kelmshore::test::WriteFileBytes;
+
+constexpr UINT kCreateReadWrite = CFile::modeCreate | CFile::modeReadWrite;
+constexpr UINT kReadSharing = CFile::modeRead | CFile::shareDenyNone;
+
+TEST(CStdioFileTest, TextModeWritesEveryLineFeedAsCrLf) {
+  TempDir dir;
+  const std::string name = dir.File("text.log");
+  {
+    CStdioFile file;
+    ASSERT_TRUE(file.Open(name.c_str(), kCreateReadWrite));
+    file.WriteString("a\nb\r\n");
+    file.WriteString("");
+    file.WriteString("c");
+  }  // the destructor writes out the buffer
+  EXPECT_EQ(ReadFileBytes(name), "a\r\nb\r\r\nc");
+}
+
+TEST(CStdioFileTest, BinaryModeWritesBytesAsGiven) {
+  TempDir dir;
+  const std::string name = dir.File("raw.bin");
+  CStdioFile file;
+  ASSERT_TRUE(file.Open(name.c_str(), kCreateReadWrite | CFile::typeBinary));
+  file.WriteString("a\nb");
+  file.Close();
+  EXPECT_EQ(ReadFileBytes(name), "a\nb");
+}
+
+TEST(CStdioFileTest, ReadStringEndsLinesAtCrLfOrCrLf) {
+  TempDir dir;
+  const std::string name = dir.File("lines.txt");
+  const std::string big(40000, 'x');  // longer than the read buffer
+  WriteFileBytes(name, "one\rtwo\nthree\r\n\n" + big + "\r\nlast");
+  CStdioFile file;
+  ASSERT_TRUE(file.Open(name.c_str(), kReadSharing));
+  std::vector<std::string> lines;
+  CString line;
+  while (file.ReadString(line)) lines.emplace_back(line);
+  const std::vector<std::string> expected = {"one", "two", "three", "", big, "last"};
+  EXPECT_EQ(lines, expected);
+}
+
+TEST(CStdioFileTest, OpenWithCreateTruncatesOnlyOnceTheLockIsHeld) {
+  TempDir dir;
+  const std::string name = dir.File("held.log");
+  WriteFileBytes(name, "old content");
+  CStdioFile first;
+  ASSERT_TRUE(first.Open(name.c_str(), kCreateReadWrite));
+  first.WriteString("first\n");
+  first.Flush();
+
+  CStdioFile second;
+  CFileException error;
+  EXPECT_FALSE(second.Open(name.c_str(), kCreateReadWrite, &error));
+  EXPECT_EQ(error.m_cause, CFileException::sharingViolation);
+  EXPECT_FALSE(second.Open(name.c_str(), kReadSharing));
+  EXPECT_EQ(ReadFileBytes(name), "first\r\n");  // the refused open cut nothing
+
+  first.Close();
+  EXPECT_TRUE(second.Open(name.c_str(), kCreateReadWrite));
+}
+
+TEST(CStdioFileTest, ExclusiveOpenRefusedWhileAnotherProcessHoldsTheFile) {
+  TempDir dir;
+  const std::string name = dir.File("shared.log");
+  CStdioFile holder;
+  ASSERT_TRUE(holder.Open(name.c_str(), kCreateReadWrite));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    CStdioFile other;
+    ::_exit(other.Open(name.c_str(), kCreateReadWrite) ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the other process opened a file held exclusively";
+}
+
+TEST(CStdioFileTest, SharingReadersOpenTogether) {
+  TempDir dir;
+  const std::string name = dir.File("list.txt");
+  WriteFileBytes(name, "x\n");
+  CStdioFile a;
+  CStdioFile b;
+  EXPECT_TRUE(a.Open(name.c_str(), kReadSharing));
+  EXPECT_TRUE(b.Open(name.c_str(), CFile::modeRead | CFile::shareDenyWrite));
+  CStdioFile writer;
+  EXPECT_FALSE(writer.Open(name.c_str(), kCreateReadWrite));
+}
+
+TEST(CStdioFileTest, FailedOpensAreResults) {
+  TempDir dir;
+  CStdioFile file;
+  CFileException error;
+  EXPECT_FALSE(file.Open(dir.File("missing/x.log").c_str(), kCreateReadWrite, &error));
+  EXPECT_EQ(error.m_cause, CFileException::fileNotFound);
+  EXPECT_EQ(error.m_lOsError, ENOENT);
+  EXPECT_FALSE(file.Open(dir.path().c_str(), CFile::modeRead, &error));  // a folder
+  EXPECT_FALSE(file.IsOpen());
+}
+
+TEST(CStdioFileTest, FullDeviceThrowsFileExceptionByPointer) {
+  CStdioFile file;
+  ASSERT_TRUE(file.Open("/dev/full", CFile::modeWrite | CFile::shareDenyNone));
+  file.WriteString("buffered");
+  try {
+    file.Flush();
+    FAIL() << "flush to a full device succeeded";
+  } catch (CFileException* e) {
+    EXPECT_EQ(e->m_cause, CFileException::diskFull);
+    EXPECT_EQ(e->m_lOsError, ENOSPC);
+    EXPECT_EQ(e->m_strFileName, "/dev/full");
+    char message[128];
+    EXPECT_TRUE(e->GetErrorMessage(message, sizeof message));
+    e->Delete();
+  }
+  file.WriteString("more");
+  try {
+    file.Close();
+    FAIL() << "close with unwritten text succeeded";
+  } catch (CFileException* e) {
+    EXPECT_EQ(e->m_cause, CFileException::diskFull);
+    e->Delete();
+  }
+  EXPECT_FALSE(file.IsOpen());  // the handle is closed all the same
+}
+
+TEST(CStdioFileTest, ReadAndWriteShareOnePosition) {
+  TempDir dir;
+  const std::string name = dir.File("mixed.txt");
+  CStdioFile file;
+  ASSERT_TRUE(file.Open(name.c_str(), kCreateReadWrite));
+  file.WriteString("first\nsecond\n");
+  file.SeekToBegin();
+  CString line;
+  ASSERT_TRUE(file.ReadString(line));
+  EXPECT_EQ(line, "first");
+  EXPECT_EQ(file.GetPosition(), 7u);
+  file.WriteString("SECOND\n");
+  EXPECT_EQ(file.GetLength(), 15u);
+  file.Close();
+  EXPECT_EQ(ReadFileBytes(name), "first\r\nSECOND\r\n");
+
+  ASSERT_TRUE(file.Open(name.c_str(), CFile::modeRead));
+  char text[32] = {};
+  EXPECT_EQ(file.Read(text, sizeof text), 13u);  // CR LF read back as LF
+  EXPECT_STREQ(text, "first\nSECOND\n");
+}
+
+}  // namespace
