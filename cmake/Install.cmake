@@ -17,5 +17,7 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/KelmshoreConfigVersion.cm
 install(FILES ${PROJECT_BINARY_DIR}/KelmshoreConfig.cmake ${PROJECT_BINARY_DIR}/KelmshoreConfigVersion.cmake
   DESTINATION ${_kelmshore_cmake_dir})
 
+# The .pc file finds its prefix from where it lies, so `cmake --install --prefix` works.
+file(RELATIVE_PATH KELMSHORE_PC_TO_PREFIX "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
 configure_file(cmake/kelmshore.pc.in ${PROJECT_BINARY_DIR}/kelmshore.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/kelmshore.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
