@@ -8,3 +8,4 @@
 #include <kelmshore/platform/collections.h>
 #include <kelmshore/platform/file.h>
 #include <kelmshore/frame/folders.h>
+#include <kelmshore/log/log_records.h>

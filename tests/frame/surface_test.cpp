@@ -50,6 +50,24 @@ static_assert(sizeof(GUID) == 16);
 static_assert(MAX_PATH == 260);
 static_assert(FAILED(E_FAIL) && SUCCEEDED(S_FALSE));
 
+// Log records: value classes without virtual functions.
+static_assert(std::is_default_constructible_v<CLogError> && std::is_copy_constructible_v<CLogError> &&
+              std::is_move_constructible_v<CLogError> && std::is_copy_assignable_v<CLogError> &&
+              std::is_move_assignable_v<CLogError> && !std::is_polymorphic_v<CLogError>);
+static_assert(Is<CLogError& (CLogError::*)(const CLogError&)>(&CLogError::operator=));
+static_assert(Is<CLogError& (CLogError::*)(CLogError&&)>(&CLogError::operator=));
+static_assert(std::is_default_constructible_v<CLogErrors> && !std::is_copy_constructible_v<CLogErrors> &&
+              std::is_copy_assignable_v<CLogErrors> && !std::is_polymorphic_v<CLogErrors>);
+static_assert(Is<CLogErrors& (CLogErrors::*)(const CLogErrors&)>(&CLogErrors::operator=));
+static_assert(std::is_copy_constructible_v<CLogModel> && !std::is_polymorphic_v<CLogModel>);
+static_assert(Is<CLogModel& (CLogModel::*)(const CLogModel&)>(&CLogModel::operator=));
+static_assert(std::is_default_constructible_v<CLogModels> && !std::is_copy_constructible_v<CLogModels> &&
+              !std::is_polymorphic_v<CLogModels>);
+static_assert(Is<CLogModels& (CLogModels::*)(const CLogModels&)>(&CLogModels::operator=));
+static_assert(std::is_same_v<decltype(CLogError::m_nType), int> && std::is_same_v<decltype(CLogModel::m_nStatus), int>);
+static_assert(std::is_same_v<decltype(CLogErrors::m_List), CList<CLogError, CLogError>>);
+static_assert(std::is_same_v<decltype(CLogModels::m_List), CList<CLogModel, CLogModel>>);
+
 TEST(SurfaceTest, ChecksAreCompileTime) { SUCCEED(); }
 
 }  // namespace
