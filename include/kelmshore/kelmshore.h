@@ -8,3 +8,5 @@
 #include <kelmshore/platform/collections.h>
 #include <kelmshore/platform/file.h>
 #include <kelmshore/frame/folders.h>
+#include <kelmshore/registry/vx_registry.h>
+#include <kelmshore/registry/companion.h>
