@@ -63,7 +63,9 @@ TEST(RegistryStoreTest, ReadsAnExportAsWindowsWritesIt) {
       {"Components", "Core"},                                 // the first of the strings
       {"Signature", "ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefgh"},
   };
-  for (const auto& v : values) EXPECT_EQ(std::string(registry.GetRegPath(kInstallation, v.value, k64)), v.expected) << v.value;
+  for (const auto& v : values) {
+    EXPECT_EQ(std::string(registry.GetRegPath(kInstallation, v.value, k64)), v.expected) << v.value;
+  }
 
   EXPECT_EQ(std::string(registry.GetRegPath("SOFTWARE\\quarnel\\LINDQVART\\{3e8b5a60-2f1d-4c97-b6e4-91d0c7a2f358}",
                                             "Version", k64)),
