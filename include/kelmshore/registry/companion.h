@@ -5,9 +5,10 @@
 #include <kelmshore/frame/export.h>
 #include <kelmshore/platform/cstring.h>
 
-// 0 when Lindqvart is not installed, its program file cannot be opened or
-// its version belongs to neither generation; 1 for versions 10.5 to 10.8
-// (major 10 or more, minor 5 to 8); 2 for minor 9 or more.
+// The generation of the installed Lindqvart: with a major version of 10 or
+// more, 1 for a minor version from 5 to 8 and 2 for 9 or more. 0 otherwise:
+// not installed, program file not openable, major below 10 or minor below 5
+// (so 11.2 gives 0).
 KELMSHORE_C_API int GetInstalledLindqvartGen();
 
 // Splits a dotted version into the four ints at fields. A text with fewer
