@@ -24,6 +24,9 @@ constexpr char kLindqvart[] = "Software\\Quarnel\\Lindqvart";
 constexpr char kInstallation[] = "Software\\Quarnel\\Lindqvart\\{3E8B5A60-2F1D-4C97-B6E4-91D0C7A2F358}";
 constexpr int k64 = 1;
 
+// A version 5 export as regedit writes it: UTF-16LE after a byte-order mark,
+// CR LF line ends, hex data wrapped onto continuation lines, key names in
+// capitals, and a section of the current user's root.
 std::string FixturePath() { return std::string(KELMSHORE_FIXTURES_DIR) + "/registry/windows_export_v5.reg"; }
 
 // A value read through the store boundary in an explicit view.
