@@ -10,8 +10,8 @@ namespace {
 using kelmshore::detail::RegistryView;
 using kelmshore::detail::UniqueRegistryKey;
 
-// The buffers callers of the original reader were written against: a longer
-// name or value reads as absent.
+// The reader's fixed buffers, which callers count on: a longer name or value
+// reads as absent.
 constexpr DWORD kNameBufferChars = 1024;
 constexpr DWORD kDataBufferBytes = 256;
 
@@ -56,6 +56,7 @@ CString VX_Registry::GetRegPath(CString keyPath, CString valueName, int use64Bit
   DWORD size = kDataBufferBytes;
   if (kelmshore::detail::QueryRegistryValue(key.Get(), valueName, type, data, size) != 0) return CString();
   // The type is not looked at: whatever the value holds, up to its first zero.
-  const char* text = reinterpret_cast<const char*>(data);
-  return CString(text, static_cast<int>(::strnlen(text, kDataBufferBytes)));
+  const void* zero = std::memchr(data, 0, kDataBufferBytes);
+  const DWORD length = zero != nullptr ? static_cast<DWORD>(static_cast<const BYTE*>(zero) - data) : kDataBufferBytes;
+  return CString(reinterpret_cast<const char*>(data), static_cast<int>(length));
 }

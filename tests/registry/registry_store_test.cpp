@@ -17,6 +17,7 @@ namespace {
 
 using kelmshore::detail::RegistryView;
 using kelmshore::test::ReadFileBytes;
+using kelmshore::test::RunUnprivileged;
 using kelmshore::test::ScopedEnv;
 using kelmshore::test::TestStore;
 
@@ -145,9 +146,9 @@ TEST(RegistryStoreTest, SkipsFilesThatCannotBeRead) {
   store.Add("20-locked.reg", "[HKLM\\Software\\Good]\r\n\"v\"=\"locked\"\r\n");
   ::chmod(store.File("20-locked.reg").c_str(), 0);
   ASSERT_EQ(::mkfifo(store.File("30-pipe.reg").c_str(), 0600), 0);  // must not stall the read
+  ::chmod(store.Folder().c_str(), 0755);
   VX_Registry registry;
-  const bool privileged = ::geteuid() == 0;  // root reads the locked file all the same
-  EXPECT_EQ(std::string(registry.GetRegPath("Software\\Good", "v", k64)), privileged ? "locked" : "1");
+  EXPECT_EQ(RunUnprivileged([&] { return registry.GetRegPath("Software\\Good", "v", k64) == "1" ? 1 : 0; }), 1);
 }
 
 TEST(RegistryStoreTest, AMissingStoreHoldsNoKeys) {

@@ -5,6 +5,8 @@
 #include "support/test_support.h"
 
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace kelmshore::test {
 
@@ -24,5 +26,22 @@ class TestStore {
   TempDir m_dir;
   ScopedEnv m_env;
 };
+
+// Runs check (giving 0 to 255) as a user without privileges: root reads
+// every file, so under root it runs in a child that has given root up.
+// -1 when that child could not drop root.
+template <typename Check>
+int RunUnprivileged(Check check) {
+  if (::geteuid() != 0) return check();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    constexpr unsigned kNobody = 65534;
+    if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(255);
+    ::_exit(check());
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status) == 255 ? -1 : WEXITSTATUS(status);
+}
 
 }  // namespace kelmshore::test

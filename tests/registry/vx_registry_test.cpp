@@ -14,6 +14,7 @@ namespace {
 
 using kelmshore::test::PathExists;
 using kelmshore::test::ReadFileBytes;
+using kelmshore::test::RunUnprivileged;
 using kelmshore::test::TempDir;
 using kelmshore::test::TestStore;
 using kelmshore::test::WriteFileBytes;
@@ -118,12 +119,12 @@ TEST(VxRegistryTest, CheckFileExistsOnlyForFilesThatOpenForReading) {
   EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
   EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 
-  if (::geteuid() != 0) {  // root may open any file
-    const std::string unreadable = dir.File("unreadable");
-    WriteFileBytes(unreadable, "x");
-    ::chmod(unreadable.c_str(), 0200);
-    EXPECT_EQ(registry.CheckFileExists(unreadable.c_str()), 0);
-  }
+  const std::string unreadable = dir.File("unreadable");
+  WriteFileBytes(unreadable, "x");
+  ::chmod(unreadable.c_str(), 0200);
+  ::chmod(dir.path().c_str(), 0755);
+  EXPECT_EQ(RunUnprivileged([&] { return registry.CheckFileExists(unreadable.c_str()); }), 0);
+  EXPECT_EQ(RunUnprivileged([&] { return registry.CheckFileExists(file.c_str()); }), 1);
 }
 
 TEST(VxRegistryTest, CheckFileExistsFailsWhileAnotherOpenerHoldsTheFileExclusively) {
