@@ -145,7 +145,7 @@ TEST(RegistryStoreTest, SkipsFilesThatCannotBeRead) {
   store.Add("10-good.reg", "[HKLM\\Software\\Good]\r\n\"v\"=\"1\"\r\n");
   store.Add("20-locked.reg", "[HKLM\\Software\\Good]\r\n\"v\"=\"locked\"\r\n");
   ::chmod(store.File("20-locked.reg").c_str(), 0);
-  ASSERT_EQ(::mkfifo(store.File("30-pipe.reg").c_str(), 0600), 0);  // must not stall the read
+  ASSERT_EQ(::mkfifo(store.File("30-pipe.reg").c_str(), 0644), 0);  // must not stall the read
   ::chmod(store.Folder().c_str(), 0755);
   VX_Registry registry;
   EXPECT_EQ(RunUnprivileged([&] { return registry.GetRegPath("Software\\Good", "v", k64) == "1" ? 1 : 0; }), 1);
