@@ -9,3 +9,5 @@
 #include <kelmshore/platform/file.h>
 #include <kelmshore/frame/folders.h>
 #include <kelmshore/log/log_records.h>
+#include <kelmshore/registry/vx_registry.h>
+#include <kelmshore/registry/companion.h>

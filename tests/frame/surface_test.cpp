@@ -20,6 +20,19 @@ static_assert(Is<int (*)(char*)>(&GetAppDataPath));
 static_assert(Is<int (*)(char*)>(&GetPrgmDataPath));
 static_assert(Is<int (*)(char*)>(&GetUsersDocPath));
 
+// Registry reader and companion detection: a copyable object with nothing
+// in it but its virtual destructor.
+static_assert(Is<int (*)()>(&GetInstalledLindqvartGen));
+static_assert(Is<int (*)(CString, int*)>(&GetVersionFromString));
+static_assert(Is<int (VX_Registry::*)(const CString&)>(&VX_Registry::CheckFileExists));
+static_assert(Is<CString (VX_Registry::*)(CString, int, int)>(&VX_Registry::EnumReg));
+static_assert(Is<CString (VX_Registry::*)(CString, CString, int)>(&VX_Registry::GetRegPath));
+static_assert(Is<VX_Registry& (VX_Registry::*)(const VX_Registry&)>(&VX_Registry::operator=));
+static_assert(std::is_default_constructible_v<VX_Registry>);
+static_assert(std::is_copy_constructible_v<VX_Registry> && std::is_copy_assignable_v<VX_Registry>);
+static_assert(std::has_virtual_destructor_v<VX_Registry>);
+static_assert(sizeof(VX_Registry) == sizeof(void*));
+
 // The everyday CString members callers use.
 static_assert(Is<int (CString::*)() const>(&CString::GetLength));
 static_assert(Is<BOOL (CString::*)() const>(&CString::IsEmpty));
