@@ -8,3 +8,6 @@
 #include <kelmshore/platform/collections.h>
 #include <kelmshore/platform/file.h>
 #include <kelmshore/frame/folders.h>
+#include <kelmshore/textlog/log_file.h>
+#include <kelmshore/mru/recent_model_entry.h>
+#include <kelmshore/mru/mru_model.h>
