@@ -5,6 +5,7 @@
 
 #include "platform/file_replace.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace kelmshore::detail {
@@ -23,7 +24,8 @@ ListState ReadListFile(const CString& name, long maxEntries, EntryArray& entries
   if (name.IsEmpty() || !file.Open(name, CFile::modeRead | CFile::shareDenyNone, &error)) {
     return error.m_cause == CFileException::fileNotFound ? ListState::Missing : ListState::Unreadable;
   }
-  const long mostChecked = maxEntries / 2;
+  // A limit below zero holds nothing, so nothing is demoted either.
+  const long mostChecked = std::max(maxEntries, 0L) / 2;
   long checked = 0;
   std::vector<CString> lines;
   CString line;
