@@ -44,7 +44,7 @@ ListState ReadListFile(const CString& name, long maxEntries, EntryArray& entries
 
 void WriteListFile(const CString& name, const EntryArray& entries, long maxEntries) {
   if (name.IsEmpty()) return;
-  // The rename would pass over an exclusive holder's lock, so respect it
+  // The rename would pass over an exclusive holder's lock, so honour it
   // here; the shared open is kept until the new list is in place.
   CFile current;
   CFileException error;

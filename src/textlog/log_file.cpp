@@ -20,6 +20,8 @@ CLogFile::~CLogFile() {
     CloseFile();
   } catch (CException* e) {
     e->Delete();
+  } catch (...) {
+    // Nothing may leave a destructor; the handle is closed all the same.
   }
 }
 

@@ -141,8 +141,10 @@ TEST_F(ListConcurrencyTest, ProgramKilledWhileSavingLeavesAWholeList) {
 
 TEST_F(ListConcurrencyTest, UpdateWaitsForTheLockForABoundedTime) {
   const std::string lockName = kelmshore::detail::ListLockName(CMRUModel().GetFileName()).GetStdString();
-  const auto holdLock = [&](Pipe& held, std::chrono::milliseconds holdFor) {
-    return StartChild([&] {
+  // Starts a program that holds the list's lock for a while; returns once it does.
+  const auto holdLock = [&](std::chrono::milliseconds holdFor) {
+    Pipe held;
+    const pid_t child = StartChild([&] {
       held.CloseRead();
       FileLock lock;
       if (lock.Acquire(lockName, 0ms) != 0) return 1;
@@ -150,28 +152,24 @@ TEST_F(ListConcurrencyTest, UpdateWaitsForTheLockForABoundedTime) {
       std::this_thread::sleep_for(holdFor);
       return 0;
     });
+    held.CloseWrite();
+    return held.WaitForSignal() ? child : -1;
   };
   CMRUModel list;
-  {
-    Pipe held;
-    const pid_t brief = holdLock(held, 300ms);
-    held.CloseWrite();
-    ASSERT_TRUE(held.WaitForSignal());
-    list.UpdateMRUList("1/models/waited.dat");
-    EXPECT_EQ(WaitChild(brief), 0);
-    EXPECT_EQ(ReadList(), Stored({"1/models/waited.dat"}));
-  }
-  {
-    Pipe held;
-    const pid_t stuck = holdLock(held, 1h);
-    held.CloseWrite();
-    ASSERT_TRUE(held.WaitForSignal());
-    list.UpdateMRUList("1/models/given-up.dat");
-    EXPECT_EQ(ReadList(), Stored({"1/models/waited.dat"}));
-    ::kill(stuck, SIGKILL);
-    WaitChild(stuck);
-  }
-  list.UpdateMRUList("1/models/after.dat");
+  const pid_t brief = holdLock(300ms);
+  ASSERT_GT(brief, 0);
+  list.UpdateMRUList("1/models/waited.dat");
+  EXPECT_EQ(WaitChild(brief), 0);
+  EXPECT_EQ(ReadList(), Stored({"1/models/waited.dat"}));
+
+  const pid_t stuck = holdLock(1h);
+  ASSERT_GT(stuck, 0);
+  list.UpdateMRUList("1/models/given-up.dat");
+  EXPECT_EQ(ReadList(), Stored({"1/models/waited.dat"}));
+  ::kill(stuck, SIGKILL);
+  WaitChild(stuck);
+
+  list.UpdateMRUList("1/models/after.dat");  // the lock died with its holder
   EXPECT_EQ(ReadList(), Stored({"1/models/after.dat", "1/models/waited.dat"}));
 }
 

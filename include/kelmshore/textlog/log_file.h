@@ -23,8 +23,9 @@ class KELMSHORE_API CLogFile {
 
   // Stores the name for the next open; a file already open stays open.
   void SetFileName(CString name);
-  // Closes a file this object holds open (writing out its text), stores the
-  // name and opens it, created empty. 1 when open, else 0.
+  // Stores the name, closes a file this object holds open (writing out its
+  // text; a failure there throws as CloseFile does) and opens the name,
+  // created empty. 1 when open, else 0.
   int OpenFile(CString name);
   // OpenFile with the stored name; 0 when there is none.
   int OpenFile1();
