@@ -18,7 +18,8 @@ class FileLock {
   FileLock& operator=(const FileLock&) = delete;
 
   // Creates the lock file when it is missing and waits at most wait for the
-  // lock. 0 when held; EWOULDBLOCK when the wait ran out; else the OS error.
+  // lock. 0 when held; the sharing violation code (see IsSharingViolation)
+  // when the wait ran out; else the OS error.
   int Acquire(const std::string& path, std::chrono::milliseconds wait);
   bool IsHeld() const { return m_handle != kNoHandle; }
 

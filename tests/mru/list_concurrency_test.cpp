@@ -181,7 +181,7 @@ TEST(FileLockTest, SecondHolderWaitsAndThenGivesUp) {
     FileLock first;
     ASSERT_EQ(first.Acquire(name, 0ms), 0);
     EXPECT_TRUE(first.IsHeld());
-    EXPECT_EQ(second.Acquire(name, 20ms), EWOULDBLOCK);
+    EXPECT_TRUE(kelmshore::detail::IsSharingViolation(second.Acquire(name, 20ms)));
     EXPECT_FALSE(second.IsHeld());
   }
   EXPECT_EQ(second.Acquire(name, 0ms), 0);
