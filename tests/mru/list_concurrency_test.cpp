@@ -20,7 +20,6 @@
 namespace {
 
 using kelmshore::detail::FileLock;
-using kelmshore::test::EntryArray;
 using kelmshore::test::Lines;
 using kelmshore::test::StartChild;
 using kelmshore::test::WaitChild;
