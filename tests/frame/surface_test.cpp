@@ -57,6 +57,50 @@ static_assert(std::has_virtual_destructor_v<CException>);
 static_assert(std::is_base_of_v<CException, CFileException>);
 static_assert(std::is_base_of_v<CException, COleException>);
 
+// Text log file.
+static_assert(std::is_default_constructible_v<CLogFile>);
+static_assert(std::has_virtual_destructor_v<CLogFile>);
+static_assert(!std::is_copy_constructible_v<CLogFile> && !std::is_copy_assignable_v<CLogFile>);
+static_assert(Is<void (CLogFile::*)(CString)>(&CLogFile::SetFileName));
+static_assert(Is<int (CLogFile::*)(CString)>(&CLogFile::OpenFile));
+static_assert(Is<int (CLogFile::*)()>(&CLogFile::OpenFile1));
+static_assert(Is<void (CLogFile::*)()>(&CLogFile::CloseFile));
+static_assert(Is<int (CLogFile::*)(CString, CLogFile::MsgType)>(&CLogFile::WriteLog));
+static_assert(Is<int (CLogFile::*)(CString)>(&CLogFile::WriteString));
+static_assert(Is<int (CLogFile::*)()>(&CLogFile::WriteBlankLine));
+static_assert(CLogFile::MsgWarning == 0 && CLogFile::MsgError == 1);
+
+// Recent models list.
+using RecentModelArray = CArray<CRecentModelEntry, CRecentModelEntry>;
+static_assert(std::is_default_constructible_v<CMRUModel> && std::is_copy_constructible_v<CMRUModel>);
+static_assert(std::has_virtual_destructor_v<CMRUModel>);
+static_assert(Is<CMRUModel& (CMRUModel::*)(const CMRUModel&)>(&CMRUModel::operator=));
+static_assert(Is<CString (CMRUModel::*)()>(&CMRUModel::GetFileName));
+static_assert(Is<bool (CMRUModel::*)(CString)>(&CMRUModel::IsPresentAndCheckedInMRUList));
+static_assert(Is<int (CMRUModel::*)(RecentModelArray&)>(&CMRUModel::LoadFile));
+static_assert(Is<void (CMRUModel::*)(RecentModelArray&)>(&CMRUModel::SaveFile));
+static_assert(Is<void (CMRUModel::*)(CString, RecentModelArray&)>(&CMRUModel::RemoveFromList));
+static_assert(Is<void (CMRUModel::*)(CString)>(&CMRUModel::RemoveFromMRUList));
+static_assert(Is<void (CMRUModel::*)(CString, RecentModelArray&)>(&CMRUModel::ReorderMRUList));
+static_assert(Is<void (CMRUModel::*)(int, long)>(&CMRUModel::SetParameters));
+static_assert(Is<void (CMRUModel::*)(CString)>(&CMRUModel::UpdateMRUList));
+
+// Recent model entry: a value class with public fields, moves that copy.
+static_assert(std::is_default_constructible_v<CRecentModelEntry>);
+static_assert(std::is_constructible_v<CRecentModelEntry, CString>);
+static_assert(std::is_copy_constructible_v<CRecentModelEntry> && std::is_move_constructible_v<CRecentModelEntry>);
+static_assert(!std::has_virtual_destructor_v<CRecentModelEntry>);
+static_assert(Is<CRecentModelEntry& (CRecentModelEntry::*)(const CRecentModelEntry&)>(&CRecentModelEntry::operator=));
+static_assert(Is<CRecentModelEntry& (CRecentModelEntry::*)(CRecentModelEntry&&)>(&CRecentModelEntry::operator=));
+static_assert(Is<CString (CRecentModelEntry::*)(CString)>(&CRecentModelEntry::TruncatePath));
+static_assert(Is<void (CRecentModelEntry::*)()>(&CRecentModelEntry::UpdateModelName));
+static_assert(Is<CString CRecentModelEntry::*>(&CRecentModelEntry::m_strFolder));
+static_assert(Is<CString CRecentModelEntry::*>(&CRecentModelEntry::m_strTitle));
+static_assert(Is<CString CRecentModelEntry::*>(&CRecentModelEntry::m_strModelName));
+static_assert(Is<CString CRecentModelEntry::*>(&CRecentModelEntry::m_strPath));
+static_assert(Is<CString CRecentModelEntry::*>(&CRecentModelEntry::m_strFileName));
+static_assert(Is<bool CRecentModelEntry::*>(&CRecentModelEntry::m_bChecked));
+
 // Windows types.
 static_assert(sizeof(BOOL) == 4 && sizeof(HRESULT) == 4 && sizeof(DWORD) == 4);
 static_assert(sizeof(GUID) == 16);
