@@ -2,7 +2,7 @@
 
 #include <kelmshore/registry/vx_registry.h>
 
-#include <climits>
+#include "platform/number_text.h"
 
 namespace {
 
@@ -12,23 +12,6 @@ constexpr char kApplicationPathValue[] = "ApplicationPath";
 constexpr char kVersionValue[] = "Version";
 constexpr int k64BitView = 1;
 
-// atoi as the Windows runtime gives it: blanks, a sign, then digits up to
-// the first other character. Values past the range of int stop at its ends
-// instead of wrapping around.
-int DecimalValue(const char* text) {
-  while (*text == ' ' || (*text >= '\t' && *text <= '\r')) ++text;
-  bool negative = false;
-  if (*text == '+' || *text == '-') negative = *text++ == '-';
-  constexpr long long kLimit = static_cast<long long>(INT_MAX) + 1;
-  long long value = 0;
-  for (; *text >= '0' && *text <= '9'; ++text) {
-    value = value * 10 + (*text - '0');
-    if (value > kLimit) value = kLimit;
-  }
-  if (negative) return static_cast<int>(-value);
-  return value > INT_MAX ? INT_MAX : static_cast<int>(value);
-}
-
 }  // namespace
 
 int GetVersionFromString(CString text, int* fields) {
@@ -37,10 +20,10 @@ int GetVersionFromString(CString text, int* fields) {
   for (int i = 0; i < 4; ++i) {
     const int dot = text.Find('.');
     if (dot >= 0) {
-      fields[i] = DecimalValue(text.Left(dot));
+      fields[i] = kelmshore::detail::DecimalPrefixValue(text.Left(dot));
       text = text.Mid(dot + 1);
     } else {
-      fields[i] = DecimalValue(text);
+      fields[i] = kelmshore::detail::DecimalPrefixValue(text);
     }
   }
   return 1;
