@@ -143,9 +143,20 @@ void AppendUtf8(std::string& out, std::uint32_t cp) {
 }
 
 std::string SanitizeUtf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
+  // Most text is ASCII or already valid: check before building a new copy.
   std::size_t i = 0;
+  while (i < text.size()) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t consumed = 1;
+    if (DecodeUtf8(text.data() + i, text.size() - i, consumed) == kInvalidCodePoint) break;
+    i += consumed;
+  }
+  if (i == text.size()) return std::string(text);
+
+  std::string out(text.substr(0, i));
   while (i < text.size()) {
     std::size_t consumed = 1;
     if (static_cast<unsigned char>(text[i]) < 0x80 ||
