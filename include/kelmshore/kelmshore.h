@@ -8,3 +8,11 @@
 #include <kelmshore/platform/collections.h>
 #include <kelmshore/platform/file.h>
 #include <kelmshore/frame/folders.h>
+#include <kelmshore/xml/com.h>
+#include <kelmshore/xml/interfaces.h>
+#include <kelmshore/xml/com_exception.h>
+#include <kelmshore/xml/calling_wrapper.h>
+#include <kelmshore/xml/dom_wrappers.h>
+#include <kelmshore/xml/factories.h>
+#include <kelmshore/xml/implementation_wrapper.h>
+#include <kelmshore/xml/xml_processor.h>

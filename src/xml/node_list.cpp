@@ -1,0 +1,107 @@
+#include "xml/node_list.h"
+
+#include "xml/com_support.h"
+
+#include <utility>
+
+namespace kelmshore::detail {
+namespace {
+
+class NodeListObject final : public IXMLDOMSelection {
+ public:
+  // A null query makes the live child list of owner.
+  NodeListObject(IXMLDOMNode* owner, bool live, std::string query, std::vector<NodeCore*> nodes)
+      : m_owner(owner), m_live(live), m_query(std::move(query)), m_nodes(std::move(nodes)) {
+    m_owner->AddRef();
+    // A query's nodes belong to the tree it ran on, even when a load swaps
+    // the owner's tree afterwards.
+    if (!m_live) {
+      m_parent = CoreOf(m_owner);
+      m_parent->tree->Hold();
+    }
+  }
+
+  HRESULT QueryInterface(REFIID iid, void** object) override {
+    if (object == nullptr) return E_POINTER;
+    const bool known = m_live ? Implements<IXMLDOMNodeList>(iid) : Implements<IXMLDOMSelection>(iid);
+    if (!known) {
+      *object = nullptr;
+      return E_NOINTERFACE;
+    }
+    *object = static_cast<IXMLDOMSelection*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG AddRef() override { return ++m_references; }
+  ULONG Release() override {
+    const ULONG left = --m_references;
+    if (left == 0) delete this;
+    return left;
+  }
+
+  HRESULT get_item(long index, IXMLDOMNode** item) override {
+    if (item == nullptr) return E_POINTER;
+    const std::vector<NodeCore*>& nodes = Nodes();
+    if (index < 0 || static_cast<std::size_t>(index) >= nodes.size()) {
+      *item = nullptr;
+      return S_FALSE;
+    }
+    return GiveObject(InterfaceOf(nodes[static_cast<std::size_t>(index)]), item);
+  }
+  HRESULT get_length(long* length) override {
+    if (length == nullptr) return E_POINTER;
+    *length = static_cast<long>(Nodes().size());
+    return S_OK;
+  }
+  HRESULT nextNode(IXMLDOMNode** next) override {
+    const HRESULT hr = get_item(m_cursor, next);
+    if (hr == S_OK) ++m_cursor;
+    return hr;
+  }
+  HRESULT reset() override {
+    m_cursor = 0;
+    return S_OK;
+  }
+  HRESULT get_expr(BSTR* query) override { return GiveString(m_query, query); }
+
+ private:
+  ~NodeListObject() {
+    if (m_parent != nullptr) m_parent->tree->Drop();
+    m_owner->Release();
+  }
+
+  // The children as they are now, gathered again only after a change of the tree.
+  const std::vector<NodeCore*>& Nodes() {
+    if (!m_live) return m_nodes;
+    NodeCore* parent = CoreOf(m_owner);
+    if (parent != m_parent || parent->tree->Version() != m_version) {
+      m_nodes.clear();
+      for (NodeCore* c = parent->firstChild; c != nullptr; c = c->next) m_nodes.push_back(c);
+      // The tree gathered from stays alive, so no later tree can reuse its addresses.
+      parent->tree->Hold();
+      if (m_parent != nullptr) m_parent->tree->Drop();
+      m_parent = parent;
+      m_version = parent->tree->Version();
+    }
+    return m_nodes;
+  }
+
+  IXMLDOMNode* m_owner;
+  bool m_live;
+  std::string m_query;
+  std::vector<NodeCore*> m_nodes;
+  NodeCore* m_parent = nullptr;  // the children gathered are of this node...
+  std::uint64_t m_version = 0;   // ...at this version of its tree
+  long m_cursor = 0;
+  ULONG m_references = 1;
+};
+
+}  // namespace
+
+IXMLDOMNodeList* NewChildList(IXMLDOMNode* owner) { return new NodeListObject(owner, true, std::string(), {}); }
+
+IXMLDOMSelection* NewSelection(IXMLDOMNode* context, std::string query, std::vector<NodeCore*> nodes) {
+  return new NodeListObject(context, false, std::move(query), std::move(nodes));
+}
+
+}  // namespace kelmshore::detail

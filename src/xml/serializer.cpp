@@ -1,0 +1,210 @@
+#include "xml/serializer.h"
+
+#include <cstring>
+
+namespace kelmshore::detail {
+namespace {
+
+// What each byte needs in text (1) and in an attribute value (2).
+struct EscapeTable {
+  unsigned char need[256] = {};
+  EscapeTable() {
+    for (const unsigned char c : {'&', '<', '>', '\r'}) need[c] = 3;
+    for (const unsigned char c : {'"', '\n', '\t'}) need[c] = 2;
+  }
+};
+
+const EscapeTable& Escapes() {
+  static const EscapeTable table;
+  return table;
+}
+
+// CR is written as a reference so that a reader's line-end handling keeps it;
+// in attributes LF and tab too, which attribute normalisation would turn into spaces.
+void AppendEscaped(std::string& out, std::string_view text, unsigned char mask) {
+  const unsigned char* need = Escapes().need;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if ((need[c] & mask) == 0) continue;
+    out.append(text.data() + start, i - start);
+    switch (c) {
+      case '&': out.append("&amp;"); break;
+      case '<': out.append("&lt;"); break;
+      case '>': out.append("&gt;"); break;
+      case '"': out.append("&quot;"); break;
+      case '\r': out.append("&#13;"); break;
+      case '\n': out.append("&#10;"); break;
+      default: out.append("&#9;"); break;
+    }
+    start = i + 1;
+  }
+  out.append(text.data() + start, text.size() - start);
+}
+
+// Comments, instructions and CDATA cannot escape; the sequences that would
+// end them early are broken up instead, so the file stays well-formed.
+void AppendBroken(std::string& out, std::string_view text, std::string_view forbidden, std::string_view replacement) {
+  std::size_t start = 0;
+  for (std::size_t at = text.find(forbidden); at != std::string_view::npos; at = text.find(forbidden, start)) {
+    out.append(text.data() + start, at - start);
+    out.append(replacement);
+    start = at + forbidden.size();
+  }
+  out.append(text.data() + start, text.size() - start);
+}
+
+void AppendComment(std::string& out, std::string_view text) {
+  out.append("<!--");
+  std::string fixed;
+  AppendBroken(fixed, text, "--", "- -");
+  if (fixed.find("--") != std::string::npos) {  // "---" leaves one pair behind
+    std::string again;
+    AppendBroken(again, fixed, "--", "- -");
+    fixed.swap(again);
+  }
+  out.append(fixed);
+  if (!fixed.empty() && fixed.back() == '-') out.push_back(' ');
+  out.append("-->");
+}
+
+std::string_view PseudoAttribute(std::string_view data, std::string_view name);
+
+bool IsDeclaration(const NodeCore* node) {
+  return node->type == NODE_PROCESSING_INSTRUCTION && node->name == "xml";
+}
+
+void AppendInstruction(std::string& out, const NodeCore* node) {
+  out.append("<?").append(node->name);
+  if (!node->value.empty()) {
+    out.push_back(' ');
+    AppendBroken(out, node->value, "?>", "? >");
+  }
+  out.append("?>");
+}
+
+// A declaration without a version would not load anywhere; it gets 1.0.
+void AppendDeclaration(std::string& out, const NodeCore* node) {
+  if (!PseudoAttribute(node->value, "version").empty()) {
+    AppendInstruction(out, node);
+    return;
+  }
+  out.append("<?xml version=\"1.0\"");
+  if (!node->value.empty()) {
+    out.push_back(' ');
+    AppendBroken(out, node->value, "?>", "? >");
+  }
+  out.append("?>");
+}
+
+void AppendStartTag(std::string& out, const NodeCore* element) {
+  out.push_back('<');
+  out.append(element->name);
+  for (const NodeCore* a = element->firstAttribute; a != nullptr; a = a->next) {
+    out.push_back(' ');
+    out.append(a->name);
+    out.append("=\"");
+    AppendEscaped(out, a->value, 2);
+    out.push_back('"');
+  }
+  out.append(element->firstChild != nullptr ? ">" : "/>");
+}
+
+void AppendLeaf(std::string& out, const NodeCore* node) {
+  switch (node->type) {
+    case NODE_TEXT: AppendEscaped(out, node->value, 1); break;
+    case NODE_CDATA_SECTION:
+      out.append("<![CDATA[");
+      AppendBroken(out, node->value, "]]>", "]]]]><![CDATA[>");
+      out.append("]]>");
+      break;
+    case NODE_COMMENT: AppendComment(out, node->value); break;
+    case NODE_PROCESSING_INSTRUCTION:
+      if (!IsDeclaration(node)) AppendInstruction(out, node);  // one declaration only, at the top
+      break;
+    case NODE_ATTRIBUTE: AppendEscaped(out, node->value, 2); break;
+    default: break;
+  }
+}
+
+const NodeCore* FindDeclaration(const NodeCore* document) {
+  for (const NodeCore* c = document->firstChild; c != nullptr; c = c->next) {
+    if (IsDeclaration(c)) return c;
+  }
+  return nullptr;
+}
+
+// The value of a pseudo-attribute in a declaration's data.
+std::string_view PseudoAttribute(std::string_view data, std::string_view name) {
+  for (std::size_t at = data.find(name); at != std::string_view::npos; at = data.find(name, at + 1)) {
+    std::size_t i = at + name.size();
+    while (i < data.size() && data[i] == ' ') ++i;
+    if (i >= data.size() || data[i] != '=') continue;
+    ++i;
+    while (i < data.size() && data[i] == ' ') ++i;
+    if (i >= data.size() || (data[i] != '"' && data[i] != '\'')) continue;
+    const char quote = data[i];
+    const std::size_t end = data.find(quote, i + 1);
+    if (end == std::string_view::npos) return {};
+    return data.substr(i + 1, end - i - 1);
+  }
+  return {};
+}
+
+}  // namespace
+
+void Serialize(const NodeCore* node, std::string& out) {
+  if (node->type == NODE_DOCUMENT) {
+    if (const NodeCore* declaration = FindDeclaration(node)) AppendDeclaration(out, declaration);
+  } else if (node->type != NODE_ELEMENT) {
+    if (IsDeclaration(node)) {
+      AppendDeclaration(out, node);
+    } else {
+      AppendLeaf(out, node);
+    }
+    return;
+  }
+  // Depth-first without recursion: a built tree may be arbitrarily deep.
+  const NodeCore* at = node->type == NODE_ELEMENT ? node : node->firstChild;
+  while (at != nullptr) {
+    if (at->type == NODE_ELEMENT) {
+      AppendStartTag(out, at);
+      if (at->firstChild != nullptr) {
+        at = at->firstChild;
+        continue;
+      }
+    } else {
+      AppendLeaf(out, at);
+    }
+    // Close the elements that end here and move on.
+    while (at != node && at->next == nullptr) {
+      at = at->parent;
+      if (at == node && node->type != NODE_ELEMENT) return;
+      out.append("</").append(at->name).push_back('>');
+    }
+    if (at == node) return;
+    at = at->next;
+  }
+}
+
+std::string DeclaredEncoding(const NodeCore* document) {
+  const NodeCore* declaration = FindDeclaration(document);
+  if (declaration == nullptr) return {};
+  return std::string(PseudoAttribute(declaration->value, "encoding"));
+}
+
+bool EqualsAsciiNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto x = static_cast<unsigned char>(a[i]);
+    const auto y = static_cast<unsigned char>(b[i]);
+    if ((x >= 'A' && x <= 'Z' ? x + 32 : x) != (y >= 'A' && y <= 'Z' ? y + 32 : y)) return false;
+  }
+  return true;
+}
+
+bool IsUtf8Name(std::string_view name) {
+  return name.empty() || EqualsAsciiNoCase(name, "utf-8") || EqualsAsciiNoCase(name, "utf8");
+}
+
+}  // namespace kelmshore::detail
