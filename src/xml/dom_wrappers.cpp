@@ -410,8 +410,10 @@ void CXMLDOMDocument2::SetProperty(LPCTSTR name, const VARIANT& value) {
 }
 
 void CXMLDOMDocument2::SetProperty(LPCTSTR name, LPCTSTR value) {
-  VARIANT text = TextVariant(In(value));
-  const HRESULT hr = Held(*this)->setProperty(In(name).c_str(), text);
+  IXMLDOMDocument2* document = Held(*this);
+  const std::string name8 = In(name);
+  VARIANT text = TextVariant(In(value));  // nothing below throws before it is cleared
+  const HRESULT hr = document->setProperty(name8.c_str(), text);
   VariantClear(&text);
   Check(hr);
 }
