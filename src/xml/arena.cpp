@@ -5,7 +5,9 @@
 
 namespace kelmshore::detail {
 namespace {
-constexpr std::size_t kMaxBlockSize = std::size_t{1} << 20;
+// Blocks stay below the allocator's mapping threshold, so the memory of one
+// rebuild is reused by the next instead of being mapped and faulted in again.
+constexpr std::size_t kMaxBlockSize = std::size_t{64} << 10;
 constexpr std::size_t kHeader = alignof(std::max_align_t) > sizeof(void*) ? alignof(std::max_align_t) : sizeof(void*);
 }  // namespace
 

@@ -120,18 +120,17 @@ class DocumentObject final : public NodeMethods<IXMLDOMDocument2> {
 
   HRESULT save(const char* path) override {
     if (path == nullptr || *path == '\0') return E_INVALIDARG;
-    std::string out;
-    out.reserve(m_lastSaveSize + 256);
-    Serialize(Core(), out);
-    m_lastSaveSize = out.size();
+    Output out(m_tree->SizeHint());
+    SerializeInto(Core(), out);
+    std::string_view bytes = out.View();
+    std::string encoded;
     const std::string encoding = DeclaredEncoding(Core());
     if (!IsUtf8Name(encoding)) {
-      std::string encoded;
-      if (EncodeFromUtf8(encoding, out, encoded) != 0) return E_FAIL;
-      out.swap(encoded);
+      if (EncodeFromUtf8(encoding, bytes, encoded) != 0) return E_FAIL;
+      bytes = encoded;
     }
     AtomicReplacement replacement(FromUtf8(path), Durability::ProcessCrash);
-    if (replacement.Create() != 0 || replacement.Write(out.data(), out.size()) != 0 || replacement.Commit() != 0) {
+    if (replacement.Create() != 0 || replacement.Write(bytes.data(), bytes.size()) != 0 || replacement.Commit() != 0) {
       return E_FAIL;
     }
     return S_OK;
@@ -208,7 +207,6 @@ class DocumentObject final : public NodeMethods<IXMLDOMDocument2> {
   bool m_preserveWhiteSpace = false;
   long m_errorCode = 0;
   std::string m_errorReason;
-  std::size_t m_lastSaveSize = 0;
 };
 
 }  // namespace

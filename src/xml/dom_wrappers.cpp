@@ -21,8 +21,35 @@ T* Held(CInterfaceCallingWrapper<T>& wrapper) {
   return pointer;
 }
 
-// Text on its way in: active code page to UTF-8.
-std::string In(LPCTSTR text) { return kelmshore::detail::ToUtf8(text == nullptr ? "" : text); }
+// Text on its way in: active code page to UTF-8. UTF-8 text passes as it
+// is (the DOM replaces what is broken), and so does ASCII that every code
+// page reads alike: building the log's document is the hot path.
+class Utf8In {
+ public:
+  explicit Utf8In(LPCTSTR text) : m_text(text == nullptr ? "" : text) {
+    if (IsPortableAscii(m_text)) return;
+    if (kelmshore::detail::ActiveCodePageKind() == kelmshore::detail::CodePageKind::Utf8) return;
+    m_converted = kelmshore::detail::ToUtf8(m_text);
+    m_text = m_converted.c_str();
+  }
+  Utf8In(const Utf8In&) = delete;
+  Utf8In& operator=(const Utf8In&) = delete;
+  const char* c_str() const { return m_text; }
+
+ private:
+  // Shift-JIS as the converter knows it reads '\\' and '~' as other characters.
+  static bool IsPortableAscii(const char* text) {
+    for (; *text != '\0'; ++text) {
+      const auto c = static_cast<unsigned char>(*text);
+      if (c >= 0x80 || c == '\\' || c == '~') return false;
+    }
+    return true;
+  }
+  std::string m_converted;
+  const char* m_text;
+};
+
+Utf8In In(LPCTSTR text) { return Utf8In(text); }
 
 CString Out(const BstrHolder& text) {
   if (text.Get() == nullptr) return CString();
@@ -49,11 +76,11 @@ CString GetString(Call call) {
   return Out(text);
 }
 
-VARIANT TextVariant(const std::string& utf8) {
+VARIANT TextVariant(const char* utf8) {
   VARIANT value;
   VariantInit(&value);
   value.vt = VT_BSTR;
-  value.bstrVal = SysAllocStringLen(utf8.data(), static_cast<UINT>(utf8.size()));
+  value.bstrVal = SysAllocString(utf8);
   return value;
 }
 
@@ -155,7 +182,7 @@ CXMLDOMNode CXMLDOMNodeCalls<T>::RemoveChild(IXMLDOMNode* child) {
 template <class T>
 CXMLDOMNodeList CXMLDOMNodeCalls<T>::SelectNodes(LPCTSTR query) {
   T* node = Held(*this);
-  const std::string utf8 = In(query);
+  const Utf8In utf8 = In(query);
   return GetObject<CXMLDOMNodeList, IXMLDOMNodeList>(
       [&](IXMLDOMNodeList** out) { return node->selectNodes(utf8.c_str(), out); });
 }
@@ -163,7 +190,7 @@ CXMLDOMNodeList CXMLDOMNodeCalls<T>::SelectNodes(LPCTSTR query) {
 template <class T>
 CXMLDOMNode CXMLDOMNodeCalls<T>::SelectSingleNode(LPCTSTR query) {
   T* node = Held(*this);
-  const std::string utf8 = In(query);
+  const Utf8In utf8 = In(query);
   return GetObject<CXMLDOMNode, IXMLDOMNode>([&](IXMLDOMNode** out) { return node->selectSingleNode(utf8.c_str(), out); });
 }
 
@@ -219,7 +246,7 @@ CXMLDOMElement CXMLDOMDocumentCalls<T>::GetDocumentElement() {
 template <class T>
 CXMLDOMElement CXMLDOMDocumentCalls<T>::CreateElement(LPCTSTR name) {
   T* document = Held(*this);
-  const std::string utf8 = In(name);
+  const Utf8In utf8 = In(name);
   return GetObject<CXMLDOMElement, IXMLDOMElement>(
       [&](IXMLDOMElement** out) { return document->createElement(utf8.c_str(), out); });
 }
@@ -227,14 +254,14 @@ CXMLDOMElement CXMLDOMDocumentCalls<T>::CreateElement(LPCTSTR name) {
 template <class T>
 CXMLDOMText CXMLDOMDocumentCalls<T>::CreateTextNode(LPCTSTR text) {
   T* document = Held(*this);
-  const std::string utf8 = In(text);
+  const Utf8In utf8 = In(text);
   return GetObject<CXMLDOMText, IXMLDOMText>([&](IXMLDOMText** out) { return document->createTextNode(utf8.c_str(), out); });
 }
 
 template <class T>
 CXMLDOMComment CXMLDOMDocumentCalls<T>::CreateComment(LPCTSTR text) {
   T* document = Held(*this);
-  const std::string utf8 = In(text);
+  const Utf8In utf8 = In(text);
   return GetObject<CXMLDOMComment, IXMLDOMComment>(
       [&](IXMLDOMComment** out) { return document->createComment(utf8.c_str(), out); });
 }
@@ -242,7 +269,7 @@ CXMLDOMComment CXMLDOMDocumentCalls<T>::CreateComment(LPCTSTR text) {
 template <class T>
 CXMLDOMCDATASection CXMLDOMDocumentCalls<T>::CreateCDATASection(LPCTSTR text) {
   T* document = Held(*this);
-  const std::string utf8 = In(text);
+  const Utf8In utf8 = In(text);
   return GetObject<CXMLDOMCDATASection, IXMLDOMCDATASection>(
       [&](IXMLDOMCDATASection** out) { return document->createCDATASection(utf8.c_str(), out); });
 }
@@ -250,8 +277,8 @@ CXMLDOMCDATASection CXMLDOMDocumentCalls<T>::CreateCDATASection(LPCTSTR text) {
 template <class T>
 CXMLDOMProcessingInstruction CXMLDOMDocumentCalls<T>::CreateProcessingInstruction(LPCTSTR target, LPCTSTR data) {
   T* document = Held(*this);
-  const std::string target8 = In(target);
-  const std::string data8 = In(data);
+  const Utf8In target8 = In(target);
+  const Utf8In data8 = In(data);
   return GetObject<CXMLDOMProcessingInstruction, IXMLDOMProcessingInstruction>(
       [&](IXMLDOMProcessingInstruction** out) {
         return document->createProcessingInstruction(target8.c_str(), data8.c_str(), out);
@@ -359,7 +386,7 @@ CString CXMLDOMElement::GetTagName() {
 
 CString CXMLDOMElement::GetAttribute(LPCTSTR name) {
   IXMLDOMElement* element = Held(*this);
-  const std::string utf8 = In(name);
+  const Utf8In utf8 = In(name);
   return GetString([&](BSTR* out) { return element->getAttribute(utf8.c_str(), out); });
 }
 
@@ -411,8 +438,8 @@ void CXMLDOMDocument2::SetProperty(LPCTSTR name, const VARIANT& value) {
 
 void CXMLDOMDocument2::SetProperty(LPCTSTR name, LPCTSTR value) {
   IXMLDOMDocument2* document = Held(*this);
-  const std::string name8 = In(name);
-  VARIANT text = TextVariant(In(value));  // nothing below throws before it is cleared
+  const Utf8In name8 = In(name);
+  VARIANT text = TextVariant(In(value).c_str());  // nothing below throws before it is cleared
   const HRESULT hr = document->setProperty(name8.c_str(), text);
   VariantClear(&text);
   Check(hr);

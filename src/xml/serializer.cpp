@@ -1,9 +1,11 @@
 #include "xml/serializer.h"
 
 #include <cstring>
+#include <utility>
 
 namespace kelmshore::detail {
 namespace {
+
 
 // What each byte needs in text (1) and in an attribute value (2).
 struct EscapeTable {
@@ -21,7 +23,7 @@ const EscapeTable& Escapes() {
 
 // CR is written as a reference so that a reader's line-end handling keeps it;
 // in attributes LF and tab too, which attribute normalisation would turn into spaces.
-void AppendEscaped(std::string& out, std::string_view text, unsigned char mask) {
+void AppendEscaped(Output& out, std::string_view text, unsigned char mask) {
   const unsigned char* need = Escapes().need;
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -44,7 +46,7 @@ void AppendEscaped(std::string& out, std::string_view text, unsigned char mask) 
 
 // Comments, instructions and CDATA cannot escape; the sequences that would
 // end them early are broken up instead, so the file stays well-formed.
-void AppendBroken(std::string& out, std::string_view text, std::string_view forbidden, std::string_view replacement) {
+void AppendBroken(Output& out, std::string_view text, std::string_view forbidden, std::string_view replacement) {
   std::size_t start = 0;
   for (std::size_t at = text.find(forbidden); at != std::string_view::npos; at = text.find(forbidden, start)) {
     out.append(text.data() + start, at - start);
@@ -54,17 +56,16 @@ void AppendBroken(std::string& out, std::string_view text, std::string_view forb
   out.append(text.data() + start, text.size() - start);
 }
 
-void AppendComment(std::string& out, std::string_view text) {
+void AppendComment(Output& out, std::string_view text) {
   out.append("<!--");
-  std::string fixed;
-  AppendBroken(fixed, text, "--", "- -");
-  if (fixed.find("--") != std::string::npos) {  // "---" leaves one pair behind
-    std::string again;
-    AppendBroken(again, fixed, "--", "- -");
-    fixed.swap(again);
+  // "--" becomes "- -"; a run of dashes keeps a space between each pair.
+  char previous = '\0';
+  for (const char c : text) {
+    if (c == '-' && previous == '-') out.push_back(' ');
+    out.push_back(c);
+    previous = c;
   }
-  out.append(fixed);
-  if (!fixed.empty() && fixed.back() == '-') out.push_back(' ');
+  if (previous == '-') out.push_back(' ');
   out.append("-->");
 }
 
@@ -74,7 +75,7 @@ bool IsDeclaration(const NodeCore* node) {
   return node->type == NODE_PROCESSING_INSTRUCTION && node->name == "xml";
 }
 
-void AppendInstruction(std::string& out, const NodeCore* node) {
+void AppendInstruction(Output& out, const NodeCore* node) {
   out.append("<?").append(node->name);
   if (!node->value.empty()) {
     out.push_back(' ');
@@ -84,7 +85,7 @@ void AppendInstruction(std::string& out, const NodeCore* node) {
 }
 
 // A declaration without a version would not load anywhere; it gets 1.0.
-void AppendDeclaration(std::string& out, const NodeCore* node) {
+void AppendDeclaration(Output& out, const NodeCore* node) {
   if (!PseudoAttribute(node->value, "version").empty()) {
     AppendInstruction(out, node);
     return;
@@ -97,7 +98,7 @@ void AppendDeclaration(std::string& out, const NodeCore* node) {
   out.append("?>");
 }
 
-void AppendStartTag(std::string& out, const NodeCore* element) {
+void AppendStartTag(Output& out, const NodeCore* element) {
   out.push_back('<');
   out.append(element->name);
   for (const NodeCore* a = element->firstAttribute; a != nullptr; a = a->next) {
@@ -110,7 +111,7 @@ void AppendStartTag(std::string& out, const NodeCore* element) {
   out.append(element->firstChild != nullptr ? ">" : "/>");
 }
 
-void AppendLeaf(std::string& out, const NodeCore* node) {
+void AppendLeaf(Output& out, const NodeCore* node) {
   switch (node->type) {
     case NODE_TEXT: AppendEscaped(out, node->value, 1); break;
     case NODE_CDATA_SECTION:
@@ -153,7 +154,22 @@ std::string_view PseudoAttribute(std::string_view data, std::string_view name) {
 
 }  // namespace
 
-void Serialize(const NodeCore* node, std::string& out) {
+void Output::Grow(std::size_t more) {
+  std::size_t capacity = m_capacity * 2;
+  if (capacity < m_size + more) capacity = m_size + more;
+  std::unique_ptr<char[]> data(new char[capacity]);
+  std::memcpy(data.get(), m_data.get(), m_size);
+  m_data = std::move(data);
+  m_capacity = capacity;
+}
+
+void Serialize(const NodeCore* node, std::string& target) {
+  Output out(node->type == NODE_DOCUMENT ? node->tree->SizeHint() : 4096);
+  SerializeInto(node, out);
+  target.append(out.View());
+}
+
+void SerializeInto(const NodeCore* node, Output& out) {
   if (node->type == NODE_DOCUMENT) {
     if (const NodeCore* declaration = FindDeclaration(node)) AppendDeclaration(out, declaration);
   } else if (node->type != NODE_ELEMENT) {

@@ -61,6 +61,8 @@ NodeCore* NewNode(Tree& tree, DOMNodeType type, std::string_view name, std::stri
   node->type = type;
   node->name = tree.GetArena().Copy(name);
   node->value = CopyText(tree.GetArena(), value);
+  // Start and end tag, or the markup around a value, with room for escapes.
+  tree.AddToSizeHint(2 * name.size() + value.size() + value.size() / 8 + 12);
   return node;
 }
 

@@ -5,7 +5,7 @@
 #include "platform/current_directory.h"
 #include "platform/path.h"
 
-#include <cerrno>
+#include <charconv>
 #include <cstdlib>
 
 namespace {
@@ -92,8 +92,10 @@ CXMLDOMElement XMLProcessor::CreateTextElement(const char* name, const char* tex
 }
 
 CXMLDOMElement XMLProcessor::CreateTextElementLong(const char* name, long value) {
-  CString text;
-  text.Format("%d", value);
+  // What "%d" writes, without the formatter's cost on the hot path.
+  char text[24];
+  const std::to_chars_result end = std::to_chars(text, text + sizeof text - 1, value);
+  *end.ptr = '\0';
   return CreateTextElement(name, text);
 }
 

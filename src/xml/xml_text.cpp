@@ -3,6 +3,7 @@
 #include "platform/codepage.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace kelmshore::detail {
 namespace {
@@ -21,11 +22,25 @@ bool IsNameStart(unsigned char c) {
 
 bool IsNameChar(unsigned char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-'; }
 
+// True when none of the eight bytes is a control or non-ASCII.
+bool IsPlainAsciiWord(const char* at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+  // A byte below 0x20 borrows when 0x20 is taken from it; a high bit marks non-ASCII.
+  return ((word - kOnes * 0x20) & ~word & kHighs) == 0 && (word & kHighs) == 0;
+}
+
 }  // namespace
 
 bool IsXmlText(std::string_view utf8) {
   std::size_t i = 0;
   while (i < utf8.size()) {
+    if (utf8.size() - i >= 8 && IsPlainAsciiWord(utf8.data() + i)) {
+      i += 8;
+      continue;
+    }
     const auto c = static_cast<unsigned char>(utf8[i]);
     if (IsPlainAscii(c) || c == '\t' || c == '\n' || c == '\r') {
       ++i;
