@@ -23,6 +23,37 @@ bool Implements(REFIID iid) {
   }
 }
 
+// A heap object implementing Interface (through Base, which derives from
+// it), freed by its last Release.
+template <class Interface, class Base = Interface>
+class CountedObject : public Base {
+ public:
+  HRESULT QueryInterface(REFIID iid, void** object) override {
+    if (object == nullptr) return E_POINTER;
+    if (!Offers(iid)) {
+      *object = nullptr;
+      return E_NOINTERFACE;
+    }
+    *object = static_cast<Interface*>(this);
+    this->AddRef();
+    return S_OK;
+  }
+  ULONG AddRef() override { return ++m_references; }
+  ULONG Release() override {
+    const ULONG left = --m_references;
+    if (left == 0) delete this;
+    return left;
+  }
+
+ protected:
+  CountedObject() = default;
+  virtual ~CountedObject() = default;
+  virtual bool Offers(REFIID iid) const { return Implements<Interface>(iid); }
+
+ private:
+  ULONG m_references = 1;
+};
+
 // A BSTR copy of text for an out-parameter.
 HRESULT GiveString(std::string_view text, BSTR* out);
 

@@ -16,26 +16,9 @@ namespace {
 
 std::string_view View(const char* text) { return text == nullptr ? std::string_view() : std::string_view(text); }
 
-class ParseErrorObject final : public IXMLDOMParseError {
+class ParseErrorObject final : public CountedObject<IXMLDOMParseError> {
  public:
   ParseErrorObject(long code, std::string reason) : m_code(code), m_reason(std::move(reason)) {}
-
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    if (!Implements<IXMLDOMParseError>(iid)) {
-      *object = nullptr;
-      return E_NOINTERFACE;
-    }
-    *object = static_cast<IXMLDOMParseError*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++m_references; }
-  ULONG Release() override {
-    const ULONG left = --m_references;
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT get_errorCode(long* code) override {
     if (code == nullptr) return E_POINTER;
     *code = m_code;
@@ -44,37 +27,23 @@ class ParseErrorObject final : public IXMLDOMParseError {
   HRESULT get_reason(BSTR* reason) override { return GiveString(m_reason, reason); }
 
  private:
-  ~ParseErrorObject() = default;
   long m_code;
   std::string m_reason;
-  ULONG m_references = 1;
 };
 
-class DocumentObject final : public NodeMethods<IXMLDOMDocument2> {
+class DocumentObject final : public CountedObject<IXMLDOMDocument2, NodeMethods<IXMLDOMDocument2>> {
  public:
   DocumentObject() : m_tree(Tree::Create()) {}
 
   NodeCore* Core() override { return m_tree->Root(); }
 
+  // The node core asked for is the current tree's document node.
   HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    if (iid == kNodeCoreId) {
+    if (object != nullptr && iid == kNodeCoreId) {
       *object = Core();
       return S_OK;
     }
-    if (!Implements<IXMLDOMDocument2>(iid)) {
-      *object = nullptr;
-      return E_NOINTERFACE;
-    }
-    *object = static_cast<IXMLDOMDocument2*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++m_references; }
-  ULONG Release() override {
-    const ULONG left = --m_references;
-    if (left == 0) delete this;
-    return left;
+    return CountedObject::QueryInterface(iid, object);
   }
 
   HRESULT get_documentElement(IXMLDOMElement** root) override {
@@ -176,7 +145,7 @@ class DocumentObject final : public NodeMethods<IXMLDOMDocument2> {
   }
 
  private:
-  ~DocumentObject() { m_tree->Drop(); }
+  ~DocumentObject() override { m_tree->Drop(); }
 
   template <class Node, class I>
   HRESULT Create(DOMNodeType type, std::string_view name, std::string_view value, I** node) {
@@ -202,7 +171,6 @@ class DocumentObject final : public NodeMethods<IXMLDOMDocument2> {
   }
 
   Tree* m_tree;
-  ULONG m_references = 1;
   bool m_async = true;
   bool m_preserveWhiteSpace = false;
   long m_errorCode = 0;

@@ -7,7 +7,7 @@
 namespace kelmshore::detail {
 namespace {
 
-class NodeListObject final : public IXMLDOMSelection {
+class NodeListObject final : public CountedObject<IXMLDOMSelection> {
  public:
   // A null query makes the live child list of owner.
   NodeListObject(IXMLDOMNode* owner, bool live, std::string query, std::vector<NodeCore*> nodes)
@@ -19,24 +19,6 @@ class NodeListObject final : public IXMLDOMSelection {
       m_parent = CoreOf(m_owner);
       m_parent->tree->Hold();
     }
-  }
-
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    const bool known = m_live ? Implements<IXMLDOMNodeList>(iid) : Implements<IXMLDOMSelection>(iid);
-    if (!known) {
-      *object = nullptr;
-      return E_NOINTERFACE;
-    }
-    *object = static_cast<IXMLDOMSelection*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++m_references; }
-  ULONG Release() override {
-    const ULONG left = --m_references;
-    if (left == 0) delete this;
-    return left;
   }
 
   HRESULT get_item(long index, IXMLDOMNode** item) override {
@@ -65,7 +47,12 @@ class NodeListObject final : public IXMLDOMSelection {
   HRESULT get_expr(BSTR* query) override { return GiveString(m_query, query); }
 
  private:
-  ~NodeListObject() {
+  // A child list is no selection.
+  bool Offers(REFIID iid) const override {
+    return m_live ? Implements<IXMLDOMNodeList>(iid) : Implements<IXMLDOMSelection>(iid);
+  }
+
+  ~NodeListObject() override {
     if (m_parent != nullptr) m_parent->tree->Drop();
     m_owner->Release();
   }
@@ -93,7 +80,6 @@ class NodeListObject final : public IXMLDOMSelection {
   NodeCore* m_parent = nullptr;  // the children gathered are of this node...
   std::uint64_t m_version = 0;   // ...at this version of its tree
   long m_cursor = 0;
-  ULONG m_references = 1;
 };
 
 }  // namespace

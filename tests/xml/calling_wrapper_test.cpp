@@ -127,13 +127,7 @@ TEST_F(CallingWrapperTest, AddressOfIsAnOutParameter) {
 
 TEST_F(CallingWrapperTest, CallsOnAnEmptyWrapperThrowComException) {
   CXMLDOMElement empty;
-  try {
-    empty.GetNodeName();
-    FAIL() << "no exception";
-  } catch (CComException* e) {
-    EXPECT_EQ(e->m_hr, E_POINTER);
-    e->Delete();
-  }
+  EXPECT_EQ(kelmshore::test::ThrownResult([&] { empty.GetNodeName(); }), E_POINTER);
 }
 
 }  // namespace

@@ -46,13 +46,8 @@ TEST(ComFactoryTest, FactoryClassesThrowOnFailure) {
   EXPECT_EQ(&(factory = other), &factory);
 
   IXMLDOMDocument2* outer = document;
-  try {
-    CDOMDocument60Class::CreateXMLDOMDocument2(outer, CLSCTX_ALL);
-    FAIL() << "no exception";
-  } catch (CComException* e) {
-    EXPECT_EQ(e->m_hr, CLASS_E_NOAGGREGATION);
-    e->Delete();
-  }
+  EXPECT_EQ(kelmshore::test::ThrownResult([&] { CDOMDocument60Class::CreateXMLDOMDocument2(outer, CLSCTX_ALL); }),
+            CLASS_E_NOAGGREGATION);
 }
 
 }  // namespace

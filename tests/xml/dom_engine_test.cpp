@@ -11,6 +11,7 @@ namespace {
 using kelmshore::test::NewDocument;
 using kelmshore::test::RefCount;
 using kelmshore::test::TempDir;
+using kelmshore::test::ThrownResult;
 using kelmshore::test::WriteFileBytes;
 
 CString ChildNames(CXMLDOMNode node) {
@@ -68,13 +69,7 @@ TEST(DomEngineTest, RefusesWhatWouldBreakTheTree) {
   };
   for (const Case& c : cases) {
     CXMLDOMNode parent = c.parent;
-    try {
-      parent.AppendChild(c.child.GetP());
-      ADD_FAILURE() << c.what << ": no exception";
-    } catch (CComException* e) {
-      EXPECT_EQ(e->m_hr, c.expected) << c.what;
-      e->Delete();
-    }
+    EXPECT_EQ(ThrownResult([&] { parent.AppendChild(c.child.GetP()); }), c.expected) << c.what;
   }
   EXPECT_EQ(document.GetXml(), "<root><child/></root>");
 }
@@ -91,13 +86,7 @@ TEST(DomEngineTest, RemoveChildDetachesAndTheNodeStaysUsable) {
   EXPECT_EQ(document.GetXml(), "<root/>");
   root.AppendChild(child);
   EXPECT_EQ(document.GetXml(), "<root><child/></root>");
-  try {
-    child.RemoveChild(root);
-    FAIL() << "no exception";
-  } catch (CComException* e) {
-    EXPECT_EQ(e->m_hr, E_INVALIDARG);
-    e->Delete();
-  }
+  EXPECT_EQ(ThrownResult([&] { child.RemoveChild(root); }), E_INVALIDARG);
 }
 
 TEST(DomEngineTest, ChildListsAreLive) {
@@ -140,13 +129,7 @@ TEST(DomEngineTest, TextAndAttributes) {
 TEST(DomEngineTest, BadNamesAreRefused) {
   CXMLDOMDocument2 document = NewDocument();
   for (const char* name : {"", "1a", "a b", "a<b"}) {
-    try {
-      document.CreateElement(name);
-      ADD_FAILURE() << "'" << name << "': no exception";
-    } catch (CComException* e) {
-      EXPECT_EQ(e->m_hr, E_INVALIDARG) << name;
-      e->Delete();
-    }
+    EXPECT_EQ(ThrownResult([&] { document.CreateElement(name); }), E_INVALIDARG) << "'" << name << "'";
   }
 }
 
@@ -196,13 +179,7 @@ TEST(DomEngineTest, OldTreeNodesStayUsableButApartAfterLoad) {
 
   old.AppendChild(unattached);  // both of the old tree
   EXPECT_EQ(old.GetXml(), "<old><orphan/></old>");
-  try {
-    document.GetDocumentElement().AppendChild(old);
-    FAIL() << "no exception";
-  } catch (CComException* e) {
-    EXPECT_EQ(e->m_hr, E_INVALIDARG);
-    e->Delete();
-  }
+  EXPECT_EQ(ThrownResult([&] { document.GetDocumentElement().AppendChild(old); }), E_INVALIDARG);
 }
 
 TEST(DomEngineTest, ReferencesIntoATreeAreCountedPerNode) {

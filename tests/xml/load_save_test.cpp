@@ -27,15 +27,8 @@ CXMLDOMDocument2 DeclaredDocument(const char* declaration, CXMLDOMElement& root)
   return document;
 }
 
-void ExpectThrows(HRESULT expected, void (*call)(CXMLDOMDocument2&, const std::string&), CXMLDOMDocument2& document,
-                  const std::string& path) {
-  try {
-    call(document, path);
-    ADD_FAILURE() << "no exception";
-  } catch (CComException* e) {
-    EXPECT_EQ(e->m_hr, expected);
-    e->Delete();
-  }
+HRESULT SaveResult(CXMLDOMDocument2& document, const std::string& path) {
+  return kelmshore::test::ThrownResult([&] { document.Save(path.c_str()); });
 }
 
 TEST(LoadSaveTest, WritesExactlyOneDeclarationFromTheXmlInstruction) {
@@ -120,8 +113,7 @@ TEST(LoadSaveTest, AnEncodingNobodyKnowsFailsTheSave) {
   TempDir dir;
   CXMLDOMElement root;
   CXMLDOMDocument2 document = DeclaredDocument("version='1.0' encoding='no-such-set'", root);
-  ExpectThrows(E_FAIL, [](CXMLDOMDocument2& d, const std::string& p) { d.Save(p.c_str()); }, document,
-               dir.File("a.xml"));
+  EXPECT_EQ(SaveResult(document, dir.File("a.xml")), E_FAIL);
   EXPECT_FALSE(kelmshore::test::PathExists(dir.File("a.xml")));
 }
 
@@ -179,10 +171,9 @@ TEST(LoadSaveTest, SaveFailuresThrowAndLeaveTheFileAlone) {
   const std::string target = dir.File("readonly.xml");
   WriteFileBytes(target, "keep");
   ::chmod(target.c_str(), 0444);
-  ExpectThrows(E_FAIL, [](CXMLDOMDocument2& d, const std::string& p) { d.Save(p.c_str()); }, document, target);
+  EXPECT_EQ(SaveResult(document, target), E_FAIL);
   EXPECT_EQ(ReadFileBytes(target), "keep");
-  ExpectThrows(E_FAIL, [](CXMLDOMDocument2& d, const std::string& p) { d.Save(p.c_str()); }, document,
-               dir.File("no/such/folder.xml"));
+  EXPECT_EQ(SaveResult(document, dir.File("no/such/folder.xml")), E_FAIL);
 }
 
 TEST(LoadSaveTest, LoadKeepsWhatTheFileHolds) {

@@ -13,6 +13,7 @@ namespace {
 using kelmshore::test::IsWellFormedFile;
 using kelmshore::test::ReadFileBytes;
 using kelmshore::test::TempDir;
+using kelmshore::test::ThrownResult;
 using kelmshore::test::WriteFileBytes;
 
 class Processor : public XMLProcessor {
@@ -163,13 +164,14 @@ TEST_F(XmlProcessorTest, ACopyAddsToTheSameTree) {
   EXPECT_EQ(saved, "<?xml version='1.0'?><Root><FromCopy>1</FromCopy><FromOriginal>2</FromOriginal><FromAssigned/></Root>");
   const std::string path = m_dir.File("copy.xml");
   copy.Save(path.c_str(), false);
+  EXPECT_TRUE(IsWellFormedFile(path));
   EXPECT_EQ(CString(ReadFileBytes(path)), saved);
 }
 
 TEST_F(XmlProcessorTest, TheRelativeFlagJoinsTheCurrentDirectory) {
   ScopedCurrentDirectory here(m_dir.path());
   m_processor.Save("a.xml", true);
-  EXPECT_TRUE(kelmshore::test::PathExists(m_dir.File("a.xml")));
+  EXPECT_TRUE(IsWellFormedFile(m_dir.File("a.xml")));
   Processor reader;
   reader.Init();
   EXPECT_EQ(reader.Load("a.xml", true), 1);
@@ -187,13 +189,7 @@ TEST_F(XmlProcessorTest, AnUnreadableCurrentDirectoryFailsLoadAndSave) {
   ScopedCurrentDirectory inside(gone);
   ASSERT_EQ(::rmdir(gone.c_str()), 0);
   EXPECT_EQ(m_processor.Load("a.xml", true), 0);
-  try {
-    m_processor.Save("a.xml", true);
-    FAIL() << "no exception";
-  } catch (CComException* e) {
-    EXPECT_EQ(e->m_hr, E_FAIL);
-    e->Delete();
-  }
+  EXPECT_EQ(ThrownResult([&] { m_processor.Save("a.xml", true); }), E_FAIL);
 }
 
 TEST_F(XmlProcessorTest, LoadOfAMissingOrMalformedFileGivesZero) {
@@ -206,13 +202,7 @@ TEST_F(XmlProcessorTest, LoadOfAMissingOrMalformedFileGivesZero) {
 
 TEST(XmlProcessorLifetime, InitStartsOverAndOperationsWithoutADocumentThrow) {
   Processor processor;
-  try {
-    processor.StartDocument("Root");
-    FAIL() << "no exception";
-  } catch (CComException* e) {
-    EXPECT_EQ(e->m_hr, E_POINTER);
-    e->Delete();
-  }
+  EXPECT_EQ(ThrownResult([&] { processor.StartDocument("Root"); }), E_POINTER);
   processor.Init();
   processor.StartDocument("Root");
   CXMLDOMElement oldRoot = processor.m_CurrentElement;

@@ -7,6 +7,20 @@
 
 namespace kelmshore::test {
 
+// The HRESULT of the CComException the call throws (deleted here); S_OK
+// when it throws none.
+template <class Call>
+HRESULT ThrownResult(Call call) {
+  try {
+    call();
+  } catch (CComException* e) {
+    const HRESULT hr = e->m_hr;
+    e->Delete();
+    return hr;
+  }
+  return S_OK;
+}
+
 // A new empty document through the factory.
 CXMLDOMDocument2 NewDocument();
 

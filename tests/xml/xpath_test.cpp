@@ -56,13 +56,7 @@ TEST_F(XPathTest, ANodeChangedAfterAQueryIsSeenByTheNext) {
 }
 
 TEST_F(XPathTest, ABadQueryThrows) {
-  try {
-    m_document.SelectNodes("//[");
-    FAIL() << "no exception";
-  } catch (CComException* e) {
-    EXPECT_EQ(e->m_hr, E_FAIL);
-    e->Delete();
-  }
+  EXPECT_EQ(kelmshore::test::ThrownResult([&] { m_document.SelectNodes("//["); }), E_FAIL);
 }
 
 }  // namespace
