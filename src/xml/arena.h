@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <new>
 #include <string_view>
-#include <utility>
 
 namespace kelmshore::detail {
 
@@ -19,10 +18,11 @@ class Arena {
 
   void* Allocate(std::size_t size, std::size_t alignment);
 
-  // Objects made here are never destroyed: they must not need it.
-  template <class T, class... Args>
-  T* Make(Args&&... args) {
-    return new (Allocate(sizeof(T), alignof(T))) T(std::forward<Args>(args)...);
+  // Objects made here are never destroyed: they must not need it. Default
+  // initialised: their members' initialisers run, but nothing is zeroed first.
+  template <class T>
+  T* Make() {
+    return new (Allocate(sizeof(T), alignof(T))) T;
   }
 
   // A null-terminated copy.

@@ -3,6 +3,8 @@
 #include "platform/codepage.h"
 #include "xml/bstr_holder.h"
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -39,11 +41,25 @@ class Utf8In {
  private:
   // Shift-JIS as the converter knows it reads '\\' and '~' as other characters.
   static bool IsPortableAscii(const char* text) {
-    for (; *text != '\0'; ++text) {
-      const auto c = static_cast<unsigned char>(*text);
+    const std::size_t length = std::strlen(text);
+    std::size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, text + i, sizeof word);
+      if (HasHighOrByte(word, '\\') || HasHighOrByte(word, '~')) return false;
+    }
+    for (; i < length; ++i) {
+      const auto c = static_cast<unsigned char>(text[i]);
       if (c >= 0x80 || c == '\\' || c == '~') return false;
     }
     return true;
+  }
+  // True when a byte of word has its high bit set or equals c.
+  static bool HasHighOrByte(std::uint64_t word, unsigned char c) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+    const std::uint64_t x = word ^ (kOnes * c);
+    return ((word | ((x - kOnes) & ~x)) & kHighs) != 0;
   }
   std::string m_converted;
   const char* m_text;

@@ -1,5 +1,6 @@
 #include "xml/serializer.h"
 
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -21,14 +22,36 @@ const EscapeTable& Escapes() {
   return table;
 }
 
+// True when a byte of word equals c.
+bool HasByte(std::uint64_t word, unsigned char c) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  const std::uint64_t x = word ^ (kOnes * c);
+  return ((x - kOnes) & ~x & (kOnes * 0x80)) != 0;
+}
+
+// True when eight bytes of text may hold a byte text escapes.
+bool MayNeedTextEscape(const char* at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  return HasByte(word, '&') || HasByte(word, '<') || HasByte(word, '>') || HasByte(word, '\r');
+}
+
 // CR is written as a reference so that a reader's line-end handling keeps it;
 // in attributes LF and tab too, which attribute normalisation would turn into spaces.
 void AppendEscaped(Output& out, std::string_view text, unsigned char mask) {
   const unsigned char* need = Escapes().need;
   std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (mask == 1 && text.size() - i >= 8 && !MayNeedTextEscape(text.data() + i)) {
+      i += 8;
+      continue;
+    }
     const auto c = static_cast<unsigned char>(text[i]);
-    if ((need[c] & mask) == 0) continue;
+    if ((need[c] & mask) == 0) {
+      ++i;
+      continue;
+    }
     out.append(text.data() + start, i - start);
     switch (c) {
       case '&': out.append("&amp;"); break;
@@ -39,7 +62,7 @@ void AppendEscaped(Output& out, std::string_view text, unsigned char mask) {
       case '\n': out.append("&#10;"); break;
       default: out.append("&#9;"); break;
     }
-    start = i + 1;
+    start = ++i;
   }
   out.append(text.data() + start, text.size() - start);
 }

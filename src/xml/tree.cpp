@@ -105,7 +105,10 @@ HRESULT AppendChild(NodeCore* parent, NodeCore* child) {
   if (parent == nullptr || child == nullptr) return E_INVALIDARG;
   if (child->tree != parent->tree) return E_INVALIDARG;  // nodes never move between documents
   if (child->type == NODE_ATTRIBUTE || child->type == NODE_DOCUMENT) return E_INVALIDARG;
-  if (IsAncestorOrSelf(child, parent)) return E_INVALIDARG;
+  // Only a node with children, and not already a child of parent, can hold
+  // parent below it; the walk up is skipped for the rest (the hot path).
+  if (child == parent) return E_INVALIDARG;
+  if (child->firstChild != nullptr && child->parent != parent && IsAncestorOrSelf(child, parent)) return E_INVALIDARG;
   switch (parent->type) {
     case NODE_ELEMENT: break;
     case NODE_DOCUMENT: {

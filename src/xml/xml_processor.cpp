@@ -21,6 +21,15 @@ bool RelativePath(const char* name, CString& path) {
   return true;
 }
 
+// Appends child under parent as the wrappers' AppendChild does, without
+// making a wrapper of the result that nobody looks at: the hot path.
+template <class Parent>
+void Append(Parent& parent, IXMLDOMNode* child) {
+  if (!parent) AfxThrowComException(E_POINTER);
+  const HRESULT hr = parent->appendChild(child, nullptr);
+  if (FAILED(hr)) AfxThrowComException(hr);
+}
+
 }  // namespace
 
 XMLProcessor::XMLProcessor() = default;
@@ -73,21 +82,21 @@ void XMLProcessor::Save(const char* name, bool relative) {
 
 CXMLDOMComment XMLProcessor::CreateComment(const char* text) {
   CXMLDOMComment comment = m_Document.CreateComment(text);
-  m_CurrentElement.AppendChild(comment);
+  Append(m_CurrentElement, comment);
   return comment;
 }
 
 CXMLDOMElement XMLProcessor::CreateElement(const char* name) {
   CXMLDOMElement element = m_Document.CreateElement(name);
-  m_CurrentElement.AppendChild(element);
+  Append(m_CurrentElement, element);
   return element;
 }
 
 CXMLDOMElement XMLProcessor::CreateTextElement(const char* name, const char* text) {
   CXMLDOMElement element = CreateElement(name);
-  element.AppendChild(m_Document.CreateTextNode(text));
+  Append(element, m_Document.CreateTextNode(text));
   // Moved, whichever parent CreateElement gave it.
-  m_CurrentElement.AppendChild(element);
+  Append(m_CurrentElement, element);
   return element;
 }
 

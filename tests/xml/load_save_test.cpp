@@ -73,6 +73,19 @@ TEST(LoadSaveTest, WhatCannotBeEscapedIsBrokenUp) {
   EXPECT_EQ(back.GetAttribute("at"), "\"\t\n\r<&");
 }
 
+TEST(LoadSaveTest, EscapesAtAnyOffsetOfLongText) {
+  CXMLDOMDocument2 document = NewDocument();
+  CXMLDOMElement root = document.CreateElement("r");
+  document.AppendChild(root);
+  for (std::size_t at = 0; at < 20; ++at) {
+    std::string text(20, 'x');
+    text[at] = '<';
+    root.SetText(text.c_str());
+    std::string expected = "<r>" + std::string(at, 'x') + "&lt;" + std::string(19 - at, 'x') + "</r>";
+    EXPECT_EQ(std::string(root.GetXml()), expected) << at;
+  }
+}
+
 TEST(LoadSaveTest, TextXmlCannotHoldBecomesReplacementCharacters) {
   TempDir dir;
   CXMLDOMElement root;
