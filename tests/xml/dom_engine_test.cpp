@@ -153,8 +153,9 @@ TEST(DomEngineTest, LoadReplacesTheTreeWhileItsNodesAreHeld) {
   TempDir dir;
   WriteFileBytes(dir.File("new.xml"), "<new><child/></new>");
   CXMLDOMDocument2 document = NewDocument();
-  CXMLDOMElement root = document.CreateElement("old");
-  document.AppendChild(root);
+  CXMLDOMElement old = document.CreateElement("old");
+  document.AppendChild(old);
+  CXMLDOMElement unattached = document.CreateElement("orphan");
   CXMLDOMNodeList children = document.GetChildNodes();
   ASSERT_EQ(children.GetLength(), 1);
   CXMLDOMNode oldItem = children.GetItem(0);
@@ -163,21 +164,10 @@ TEST(DomEngineTest, LoadReplacesTheTreeWhileItsNodesAreHeld) {
   EXPECT_EQ(document.GetDocumentElement().GetNodeName(), "new");
   EXPECT_EQ(children.GetItem(0).GetNodeName(), "new");  // the list follows the document
 
-  // The old tree lives on for those who hold it.
+  // The old tree lives on for those who hold it, and stays apart from the new one.
   EXPECT_EQ(oldItem.GetNodeName(), "old");
-  EXPECT_EQ(root.GetParentNode().GetNodeType(), NODE_DOCUMENT);
-}
-
-TEST(DomEngineTest, OldTreeNodesStayUsableButApartAfterLoad) {
-  TempDir dir;
-  WriteFileBytes(dir.File("new.xml"), "<new/>");
-  CXMLDOMDocument2 document = NewDocument();
-  CXMLDOMElement old = document.CreateElement("old");
-  document.AppendChild(old);
-  CXMLDOMElement unattached = document.CreateElement("orphan");
-  ASSERT_TRUE(document.Load(dir.File("new.xml").c_str()));
-
-  old.AppendChild(unattached);  // both of the old tree
+  EXPECT_EQ(old.GetParentNode().GetNodeType(), NODE_DOCUMENT);
+  old.AppendChild(unattached);
   EXPECT_EQ(old.GetXml(), "<old><orphan/></old>");
   EXPECT_EQ(ThrownResult([&] { document.GetDocumentElement().AppendChild(old); }), E_INVALIDARG);
 }

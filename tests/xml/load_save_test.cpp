@@ -177,16 +177,18 @@ TEST(LoadSaveTest, SaveReplacesAtomicallyAndKeepsTheTargetsWays) {
 }
 
 TEST(LoadSaveTest, SaveFailuresThrowAndLeaveTheFileAlone) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write read-only files";
   TempDir dir;
   CXMLDOMElement root;
   CXMLDOMDocument2 document = DeclaredDocument("version='1.0'", root);
+  EXPECT_EQ(SaveResult(document, dir.File("no/such/folder.xml")), E_FAIL);
+  EXPECT_EQ(SaveResult(document, ""), E_INVALIDARG);
+
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write read-only files";
   const std::string target = dir.File("readonly.xml");
   WriteFileBytes(target, "keep");
   ::chmod(target.c_str(), 0444);
   EXPECT_EQ(SaveResult(document, target), E_FAIL);
   EXPECT_EQ(ReadFileBytes(target), "keep");
-  EXPECT_EQ(SaveResult(document, dir.File("no/such/folder.xml")), E_FAIL);
 }
 
 TEST(LoadSaveTest, LoadKeepsWhatTheFileHolds) {
