@@ -9,7 +9,7 @@ namespace {
 
 class NodeListObject final : public CountedObject<IXMLDOMSelection> {
  public:
-  // A null query makes the live child list of owner.
+  // Live: owner's children as they are at each access; otherwise the nodes given.
   NodeListObject(IXMLDOMNode* owner, bool live, std::string query, std::vector<NodeCore*> nodes)
       : m_owner(owner), m_live(live), m_query(std::move(query)), m_nodes(std::move(nodes)) {
     m_owner->AddRef();
