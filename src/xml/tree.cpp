@@ -123,6 +123,7 @@ HRESULT AppendChild(NodeCore* parent, NodeCore* child) {
     }
     default: return E_FAIL;  // leaves have no children
   }
+  if (parent->lastChild == child) return S_OK;  // already where it would go
   Detach(child);
   child->parent = parent;
   child->previous = parent->lastChild;
