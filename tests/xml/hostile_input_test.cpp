@@ -92,16 +92,10 @@ TEST(HostileInputTest, AHundredMegabyteTextNodeLoads) {
 
   CXMLDOMDocument2 document = NewDocument();
   ASSERT_TRUE(document.Load(dir.File("big.xml").c_str()));
-  CXMLDOMText text(static_cast<IXMLDOMText*>(nullptr), 0);
-  IXMLDOMNode* first = nullptr;
-  ASSERT_EQ(document.GetDocumentElement()->get_firstChild(&first), S_OK);
-  CXMLDOMNode node(first, 0);
-  long length = 0;
-  IXMLDOMText* asText = nullptr;
-  ASSERT_EQ(node->QueryInterface(IXMLDOMText::InterfaceId, reinterpret_cast<void**>(&asText)), S_OK);
-  text.Attach(asText, 0);
-  length = text.GetLength();
-  EXPECT_EQ(static_cast<std::size_t>(length), size);
+  CXMLDOMNode node = document.GetDocumentElement().GetFirstChild();
+  CXMLDOMText text;
+  ASSERT_EQ(node->QueryInterface(IXMLDOMText::InterfaceId, reinterpret_cast<void**>(&text)), S_OK);
+  EXPECT_EQ(static_cast<std::size_t>(text.GetLength()), size);
 }
 
 }  // namespace
