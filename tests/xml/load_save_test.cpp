@@ -146,6 +146,22 @@ TEST(LoadSaveTest, TextCrossesThroughTheActiveCodePage) {
   EXPECT_EQ(loaded.GetDocumentElement().GetAttribute("n\xE9"), "\x80");
 }
 
+TEST(LoadSaveTest, ShiftJisTextComesBackAsTheSameBytes) {
+  KELMSHORE_REQUIRE_LOCALE(locale, "ja_JP.SJIS");
+  TempDir dir;
+  const char* const text = "\x95\x5C C:\\data~";  // a trail byte that looks like a backslash, then ASCII
+  CXMLDOMElement root;
+  CXMLDOMDocument2 document = DeclaredDocument("version='1.0' encoding='utf-8'", root);
+  root.AppendChild(document.CreateTextNode(text));
+  root.SetAttribute("path", text);
+  SaveAndRead(document, dir.File("a.xml"));
+
+  CXMLDOMDocument2 loaded = NewDocument();
+  ASSERT_TRUE(loaded.Load(dir.File("a.xml").c_str()));
+  EXPECT_EQ(loaded.GetDocumentElement().GetText(), text);
+  EXPECT_EQ(loaded.GetDocumentElement().GetAttribute("path"), text);
+}
+
 TEST(LoadSaveTest, CharactersTheCodePageLacksComeBackAsQuestionMarks) {
   KELMSHORE_REQUIRE_LOCALE(locale, "en_US.CP1252");
   CXMLDOMDocument2 document = NewDocument();
