@@ -56,8 +56,9 @@ class DocumentObject final : public CountedObject<IXMLDOMDocument2, NodeMethods<
   HRESULT createElement(const char* name, IXMLDOMElement** element) override {
     if (element == nullptr) return E_POINTER;
     *element = nullptr;
-    if (!IsXmlName(View(name))) return E_INVALIDARG;
-    return GiveObject<IXMLDOMElement>(ObjectOf<ElementNode>(NewNode(*m_tree, NODE_ELEMENT, name, {})), element);
+    const std::string_view tag = View(name);
+    if (!IsXmlName(tag)) return E_INVALIDARG;
+    return GiveObject<IXMLDOMElement>(ObjectOf<ElementNode>(NewNode(*m_tree, NODE_ELEMENT, tag, {})), element);
   }
   HRESULT createTextNode(const char* text, IXMLDOMText** node) override {
     return Create<TextNode, IXMLDOMText>(NODE_TEXT, {}, View(text), node);
