@@ -154,6 +154,13 @@ CXMLDOMNodeList CXMLDOMNodeCalls<T>::GetChildNodes() {
 }
 
 template <class T>
+CXMLDOMNamedNodeMap CXMLDOMNodeCalls<T>::GetAttributes() {
+  T* node = Held(*this);
+  return GetObject<CXMLDOMNamedNodeMap, IXMLDOMNamedNodeMap>(
+      [&](IXMLDOMNamedNodeMap** out) { return node->get_attributes(out); });
+}
+
+template <class T>
 CXMLDOMNode CXMLDOMNodeCalls<T>::GetParentNode() {
   T* node = Held(*this);
   return GetObject<CXMLDOMNode, IXMLDOMNode>([&](IXMLDOMNode** out) { return node->get_parentNode(out); });
@@ -467,6 +474,23 @@ CString CXMLDOMDocument2::GetProperty(LPCTSTR name) {
   Check(Held(*this)->getProperty(In(name).c_str(), &value));
   const BstrHolder text(value.vt == VT_BSTR ? value.bstrVal : nullptr);
   return Out(text);
+}
+
+long CXMLDOMNamedNodeMap::GetLength() {
+  long length = 0;
+  Check(Held(*this)->get_length(&length));
+  return length;
+}
+
+CXMLDOMNode CXMLDOMNamedNodeMap::GetItem(long index) {
+  IXMLDOMNamedNodeMap* map = Held(*this);
+  return GetObject<CXMLDOMNode, IXMLDOMNode>([&](IXMLDOMNode** out) { return map->get_item(index, out); });
+}
+
+CXMLDOMNode CXMLDOMNamedNodeMap::GetNamedItem(LPCTSTR name) {
+  IXMLDOMNamedNodeMap* map = Held(*this);
+  const Utf8In utf8 = In(name);
+  return GetObject<CXMLDOMNode, IXMLDOMNode>([&](IXMLDOMNode** out) { return map->getNamedItem(utf8.c_str(), out); });
 }
 
 long CXMLDOMParseError::GetErrorCode() {

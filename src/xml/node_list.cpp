@@ -82,7 +82,38 @@ class NodeListObject final : public CountedObject<IXMLDOMSelection> {
   long m_cursor = 0;
 };
 
+class AttributeMapObject final : public CountedObject<IXMLDOMNamedNodeMap> {
+ public:
+  explicit AttributeMapObject(IXMLDOMNode* element) : m_element(element) { m_element->AddRef(); }
+
+  HRESULT getNamedItem(const char* name, IXMLDOMNode** item) override {
+    if (item == nullptr) return E_POINTER;
+    *item = nullptr;
+    return GiveObject(InterfaceOf(FindAttribute(CoreOf(m_element), name == nullptr ? "" : name)), item);
+  }
+  HRESULT get_item(long index, IXMLDOMNode** item) override {
+    if (item == nullptr) return E_POINTER;
+    *item = nullptr;
+    NodeCore* attribute = CoreOf(m_element)->firstAttribute;
+    for (long i = 0; attribute != nullptr && i < index; ++i) attribute = attribute->next;
+    return GiveObject(index < 0 ? nullptr : InterfaceOf(attribute), item);
+  }
+  HRESULT get_length(long* length) override {
+    if (length == nullptr) return E_POINTER;
+    *length = 0;
+    for (NodeCore* a = CoreOf(m_element)->firstAttribute; a != nullptr; a = a->next) ++*length;
+    return S_OK;
+  }
+
+ private:
+  ~AttributeMapObject() override { m_element->Release(); }
+
+  IXMLDOMNode* m_element;
+};
+
 }  // namespace
+
+IXMLDOMNamedNodeMap* NewAttributeMap(IXMLDOMNode* element) { return new AttributeMapObject(element); }
 
 IXMLDOMNodeList* NewChildList(IXMLDOMNode* owner) { return new NodeListObject(owner, true, std::string(), {}); }
 

@@ -11,6 +11,8 @@ namespace kelmshore::detail {
 
 // Takes its own reference on owner; each access sees the children as they are.
 IXMLDOMNodeList* NewChildList(IXMLDOMNode* owner);
+// The attributes of an element, as they are at each access.
+IXMLDOMNamedNodeMap* NewAttributeMap(IXMLDOMNode* element);
 IXMLDOMSelection* NewSelection(IXMLDOMNode* context, std::string query, std::vector<NodeCore*> nodes);
 
 }  // namespace kelmshore::detail

@@ -89,6 +89,15 @@ HRESULT NodeMethods<I>::hasChildNodes(VARIANT_BOOL* has) {
 }
 
 template <class I>
+HRESULT NodeMethods<I>::get_attributes(IXMLDOMNamedNodeMap** attributes) {
+  if (attributes == nullptr) return E_POINTER;
+  *attributes = nullptr;
+  if (Core()->type != NODE_ELEMENT) return S_FALSE;
+  *attributes = NewAttributeMap(this);
+  return S_OK;
+}
+
+template <class I>
 HRESULT NodeMethods<I>::appendChild(IXMLDOMNode* newChild, IXMLDOMNode** outNewChild) {
   if (outNewChild != nullptr) *outNewChild = nullptr;
   NodeCore* child = CoreOf(newChild);

@@ -23,6 +23,7 @@ class NodeMethods : public I {
   HRESULT get_previousSibling(IXMLDOMNode** sibling) override;
   HRESULT get_nextSibling(IXMLDOMNode** sibling) override;
   HRESULT hasChildNodes(VARIANT_BOOL* has) override;
+  HRESULT get_attributes(IXMLDOMNamedNodeMap** attributes) override;
   HRESULT appendChild(IXMLDOMNode* newChild, IXMLDOMNode** outNewChild) override;
   HRESULT removeChild(IXMLDOMNode* child, IXMLDOMNode** outOldChild) override;
   HRESULT get_text(BSTR* text) override;

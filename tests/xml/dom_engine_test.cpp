@@ -121,6 +121,16 @@ TEST(DomEngineTest, TextAndAttributes) {
   EXPECT_FALSE(root.HasAttribute("missing"));
   EXPECT_EQ(root.GetAttribute("missing"), CString());
   EXPECT_EQ(document.GetXml(), "<root id=\"7 &amp; &quot;8&quot;\"><a>one <b>two</b></a></root>");
+  root.SetAttribute("second", "2");
+  CXMLDOMNamedNodeMap attributes = root.GetAttributes();
+  ASSERT_EQ(attributes.GetLength(), 2);
+  EXPECT_EQ(attributes.GetItem(1).GetNodeName(), "second");
+  EXPECT_EQ(attributes.GetNamedItem("id").GetText(), "7 & \"8\"");
+  EXPECT_EQ(attributes.GetNamedItem("id").GetNodeType(), NODE_ATTRIBUTE);
+  EXPECT_TRUE(!attributes.GetItem(2) && !attributes.GetNamedItem("none"));
+  EXPECT_TRUE(!a.GetFirstChild().GetAttributes());  // text has none
+  root.RemoveAttribute("second");
+  EXPECT_EQ(attributes.GetLength(), 1);  // live
   root.RemoveAttribute("id");
   a.SetText("replaced");
   EXPECT_EQ(document.GetXml(), "<root><a>replaced</a></root>");

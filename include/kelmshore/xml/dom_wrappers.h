@@ -11,6 +11,7 @@
 
 class CXMLDOMNode;
 class CXMLDOMNodeList;
+class CXMLDOMNamedNodeMap;
 class CXMLDOMElement;
 class CXMLDOMText;
 class CXMLDOMComment;
@@ -33,6 +34,7 @@ class CXMLDOMNodeCalls : public CInterfaceCallingWrapper<T> {
   BOOL HasChildNodes();
 
   CXMLDOMNodeList GetChildNodes();
+  CXMLDOMNamedNodeMap GetAttributes();  // empty for a node that is no element
   CXMLDOMNode GetParentNode();
   CXMLDOMNode GetFirstChild();
   CXMLDOMNode GetLastChild();
@@ -212,6 +214,9 @@ class KELMSHORE_API CXMLDOMSelection : public CXMLDOMNodeListCalls<IXMLDOMSelect
 
 class KELMSHORE_API CXMLDOMNamedNodeMap : public CInterfaceCallingWrapper<IXMLDOMNamedNodeMap> {
   KELMSHORE_XML_WRAPPER_SPECIALS(CXMLDOMNamedNodeMap, IXMLDOMNamedNodeMap)
+  long GetLength();
+  CXMLDOMNode GetItem(long index);          // empty out of range
+  CXMLDOMNode GetNamedItem(LPCTSTR name);   // empty when absent
 };
 
 // ---- Documents

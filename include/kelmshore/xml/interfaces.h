@@ -23,6 +23,7 @@ enum DOMNodeType {
 
 struct IXMLDOMNode;
 struct IXMLDOMNodeList;
+struct IXMLDOMNamedNodeMap;
 struct IXMLDOMElement;
 struct IXMLDOMText;
 struct IXMLDOMComment;
@@ -46,6 +47,8 @@ struct IXMLDOMNode : IUnknown {
   virtual HRESULT get_previousSibling(IXMLDOMNode** sibling) = 0;
   virtual HRESULT get_nextSibling(IXMLDOMNode** sibling) = 0;
   virtual HRESULT hasChildNodes(VARIANT_BOOL* has) = 0;
+  // An element's attributes, live; S_FALSE with null for other kinds.
+  virtual HRESULT get_attributes(IXMLDOMNamedNodeMap** attributes) = 0;
   // Makes newChild the last child, moving it when it has a parent; a node
   // of another document gives E_INVALIDARG. outNewChild may be null.
   virtual HRESULT appendChild(IXMLDOMNode* newChild, IXMLDOMNode** outNewChild) = 0;
