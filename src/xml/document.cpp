@@ -33,7 +33,7 @@ class ParseErrorObject final : public CountedObject<IXMLDOMParseError> {
 
 class DocumentObject final : public CountedObject<IXMLDOMDocument2, NodeMethods<IXMLDOMDocument2>> {
  public:
-  DocumentObject() : m_tree(Tree::Create()) {}
+  DocumentObject() : m_tree(Tree::Create()) { m_tree->SetDocument(this); }
 
   NodeCore* Core() override { return m_tree->Root(); }
 
@@ -146,7 +146,10 @@ class DocumentObject final : public CountedObject<IXMLDOMDocument2, NodeMethods<
   }
 
  private:
-  ~DocumentObject() override { m_tree->Drop(); }
+  ~DocumentObject() override {
+    m_tree->SetDocument(nullptr);
+    m_tree->Drop();
+  }
 
   template <class Node, class I>
   HRESULT Create(DOMNodeType type, std::string_view name, std::string_view value, I** node) {
@@ -163,8 +166,10 @@ class DocumentObject final : public CountedObject<IXMLDOMDocument2, NodeMethods<
   // A failed load leaves the document empty, as the DOM it stands in for does.
   HRESULT Loaded(ParseOutcome outcome, VARIANT_BOOL* loaded) {
     Tree* next = outcome.tree != nullptr ? outcome.tree : Tree::Create();
+    m_tree->SetDocument(nullptr);
     m_tree->Drop();
     m_tree = next;
+    m_tree->SetDocument(this);
     m_errorCode = outcome.errorCode;
     m_errorReason = std::move(outcome.reason);
     if (loaded != nullptr) *loaded = outcome.tree != nullptr ? VARIANT_TRUE : VARIANT_FALSE;

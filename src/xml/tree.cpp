@@ -75,7 +75,10 @@ IXMLDOMNode* InterfaceOf(NodeCore* node) {
     case NODE_CDATA_SECTION: return ObjectOf<CDataNode>(node);
     case NODE_PROCESSING_INSTRUCTION: return ObjectOf<InstructionNode>(node);
     case NODE_ATTRIBUTE: return ObjectOf<AttributeNode>(node);
-    case NODE_DOCUMENT: return ObjectOf<DocumentNode>(node);
+    case NODE_DOCUMENT: {
+      IXMLDOMNode* document = node->tree->Document();
+      return document != nullptr ? document : ObjectOf<DocumentNode>(node);
+    }
     default: return nullptr;
   }
 }

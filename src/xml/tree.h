@@ -46,6 +46,11 @@ class Tree {
   void Hold() { ++m_live; }
   void Drop();
 
+  // The document object whose current tree this is, or null: it stands for
+  // the document node to callers (the root element's parent). No reference.
+  IXMLDOMNode* Document() const { return m_document; }
+  void SetDocument(IXMLDOMNode* document) { m_document = document; }
+
   Arena& GetArena() { return m_arena; }
   NodeCore* Root() { return m_root; }
 
@@ -66,6 +71,7 @@ class Tree {
 
   Arena m_arena;
   NodeCore* m_root = nullptr;
+  IXMLDOMNode* m_document = nullptr;
   std::size_t m_live = 0;
   std::uint64_t m_version = 0;
   std::size_t m_sizeHint = 4096;

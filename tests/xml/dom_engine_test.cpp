@@ -192,6 +192,9 @@ TEST(DomEngineTest, ReferencesIntoATreeAreCountedPerNode) {
   EXPECT_EQ(RefCount(root), 2u);
   EXPECT_EQ(again.GetP(), root.GetP());
   EXPECT_EQ(RefCount(document), 1u);
+  // The root's parent is the document object itself.
+  EXPECT_EQ(root.GetParentNode().GetP(), static_cast<IXMLDOMNode*>(document.GetP()));
+  EXPECT_EQ(RefCount(document), 1u);
 }
 
 TEST(DomEngineTest, BuildAndDropManyTimes) {
