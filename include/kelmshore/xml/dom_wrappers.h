@@ -45,7 +45,7 @@ class CXMLDOMNodeCalls : public CInterfaceCallingWrapper<T> {
   CXMLDOMNode AppendChild(IXMLDOMNode* child);
   CXMLDOMNode RemoveChild(IXMLDOMNode* child);
 
-  // XPath from this node; an empty wrapper when nothing matches.
+  // XPath from this node; when nothing matches, an empty list and an empty wrapper.
   CXMLDOMNodeList SelectNodes(LPCTSTR query);
   CXMLDOMNode SelectSingleNode(LPCTSTR query);
 };
