@@ -1,6 +1,6 @@
 # Thin front for the CMake presets. `make demo` runs the example processing run,
 # `make test` builds and runs the whole suite.
-.PHONY: all deps build test demo asan release install clean
+.PHONY: all deps build test demo asan release bench install clean
 
 PACKAGES_SCRIPT := cmake/ensure-packages.sh
 
@@ -29,6 +29,12 @@ asan: deps
 release: deps
 	cmake --preset release
 	cmake --build --preset release
+
+# Release build of bench/, then one run of every benchmark.
+bench: deps
+	cmake --preset bench
+	cmake --build --preset bench
+	./build/bench/bench/processing_log_bench
 
 # make install PREFIX=/some/where
 PREFIX ?= /usr/local

@@ -14,3 +14,11 @@
 #include <kelmshore/textlog/log_file.h>
 #include <kelmshore/mru/recent_model_entry.h>
 #include <kelmshore/mru/mru_model.h>
+#include <kelmshore/xml/com.h>
+#include <kelmshore/xml/interfaces.h>
+#include <kelmshore/xml/com_exception.h>
+#include <kelmshore/xml/calling_wrapper.h>
+#include <kelmshore/xml/dom_wrappers.h>
+#include <kelmshore/xml/factories.h>
+#include <kelmshore/xml/implementation_wrapper.h>
+#include <kelmshore/xml/xml_processor.h>

@@ -1,0 +1,17 @@
+// Conversion between UTF-8 and a character set named as XML declarations
+// name them ("windows-1252", "Shift_JIS", "ISO-8859-1", ...), for files
+// whose encoding is not the thread's code page.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kelmshore::detail {
+
+// 0, or EINVAL when the character set is unknown. Broken input becomes U+FFFD.
+int DecodeToUtf8(const std::string& charset, std::string_view bytes, std::string& utf8);
+// 0, or EINVAL when the character set is unknown. A character the set
+// cannot hold is written as a character reference (&#N;), as XML allows.
+int EncodeFromUtf8(const std::string& charset, std::string_view utf8, std::string& bytes);
+
+}  // namespace kelmshore::detail

@@ -1,0 +1,53 @@
+// Bump allocation for the nodes of one tree and their strings: everything
+// is freed at once with the arena, nothing one by one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <string_view>
+
+namespace kelmshore::detail {
+
+class Arena {
+ public:
+  Arena() = default;
+  ~Arena();
+  Arena(const Arena&) = delete;
+  Arena& operator=(const Arena&) = delete;
+
+  void* Allocate(std::size_t size, std::size_t alignment);
+
+  // Objects made here are never destroyed: they must not need it. Default
+  // initialised: their members' initialisers run, but nothing is zeroed first.
+  template <class T>
+  T* Make() {
+    return new (Allocate(sizeof(T), alignof(T))) T;
+  }
+
+  // A null-terminated copy.
+  std::string_view Copy(std::string_view text);
+
+ private:
+  struct Block {
+    Block* next;
+  };
+  void* AllocateSlow(std::size_t size, std::size_t alignment);
+
+  Block* m_blocks = nullptr;
+  char* m_cursor = nullptr;
+  char* m_end = nullptr;
+  std::size_t m_nextBlockSize = 8192;
+};
+
+inline void* Arena::Allocate(std::size_t size, std::size_t alignment) {
+  const auto at = reinterpret_cast<std::uintptr_t>(m_cursor);
+  const std::uintptr_t aligned = (at + alignment - 1) & ~(static_cast<std::uintptr_t>(alignment) - 1);
+  if (m_cursor != nullptr && aligned + size <= reinterpret_cast<std::uintptr_t>(m_end)) {
+    m_cursor = reinterpret_cast<char*>(aligned + size);
+    return reinterpret_cast<void*>(aligned);
+  }
+  return AllocateSlow(size, alignment);
+}
+
+}  // namespace kelmshore::detail

@@ -1,0 +1,40 @@
+#include "xml/com_factory.h"
+
+#include "xml/document.h"
+
+#include <cstring>
+
+namespace kelmshore::detail {
+
+HRESULT CLSIDFromProgID(BSTR progId, CLSID* classId) {
+  if (progId == nullptr || classId == nullptr) return E_INVALIDARG;
+  struct Known {
+    const char* progId;
+    const CLSID& classId;
+  };
+  static const Known known[] = {
+      {"Msxml2.DOMDocument.6.0", kDOMDocument60Id},
+      {"Msxml2.FreeThreadedDOMDocument.6.0", kFreeThreadedDOMDocument60Id},
+  };
+  for (const Known& entry : known) {
+    if (std::strcmp(progId, entry.progId) == 0) {
+      *classId = entry.classId;
+      return S_OK;
+    }
+  }
+  return CO_E_CLASSSTRING;
+}
+
+HRESULT CoCreateInstance(REFCLSID classId, IUnknown* outer, DWORD context, REFIID iid, void** object) {
+  if (object == nullptr) return E_POINTER;
+  *object = nullptr;
+  if ((context & CLSCTX_INPROC_SERVER) == 0) return REGDB_E_CLASSNOTREG;
+  if (classId != kDOMDocument60Id && classId != kFreeThreadedDOMDocument60Id) return REGDB_E_CLASSNOTREG;
+  if (outer != nullptr) return CLASS_E_NOAGGREGATION;
+  IXMLDOMDocument2* document = NewDocument();
+  const HRESULT hr = document->QueryInterface(iid, object);
+  document->Release();
+  return hr;
+}
+
+}  // namespace kelmshore::detail

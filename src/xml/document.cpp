@@ -1,0 +1,190 @@
+#include "xml/document.h"
+
+#include "platform/charset.h"
+#include "platform/codepage.h"
+#include "platform/file_replace.h"
+#include "xml/node_objects.h"
+#include "xml/parser.h"
+#include "xml/serializer.h"
+#include "xml/xml_text.h"
+
+#include <cstring>
+#include <string>
+
+namespace kelmshore::detail {
+namespace {
+
+std::string_view View(const char* text) { return text == nullptr ? std::string_view() : std::string_view(text); }
+
+class ParseErrorObject final : public CountedObject<IXMLDOMParseError> {
+ public:
+  ParseErrorObject(long code, std::string reason) : m_code(code), m_reason(std::move(reason)) {}
+  HRESULT get_errorCode(long* code) override {
+    if (code == nullptr) return E_POINTER;
+    *code = m_code;
+    return S_OK;
+  }
+  HRESULT get_reason(BSTR* reason) override { return GiveString(m_reason, reason); }
+
+ private:
+  long m_code;
+  std::string m_reason;
+};
+
+class DocumentObject final : public CountedObject<IXMLDOMDocument2, NodeMethods<IXMLDOMDocument2>> {
+ public:
+  DocumentObject() : m_tree(Tree::Create()) { m_tree->SetDocument(this); }
+
+  NodeCore* Core() override { return m_tree->Root(); }
+
+  // The node core asked for is the current tree's document node.
+  HRESULT QueryInterface(REFIID iid, void** object) override {
+    if (object != nullptr && iid == kNodeCoreId) {
+      *object = Core();
+      return S_OK;
+    }
+    return CountedObject::QueryInterface(iid, object);
+  }
+
+  HRESULT get_documentElement(IXMLDOMElement** root) override {
+    for (NodeCore* c = Core()->firstChild; c != nullptr; c = c->next) {
+      if (c->type == NODE_ELEMENT) return GiveObject<IXMLDOMElement>(ObjectOf<ElementNode>(c), root);
+    }
+    return GiveObject<IXMLDOMElement>(nullptr, root);
+  }
+
+  HRESULT createElement(const char* name, IXMLDOMElement** element) override {
+    if (element == nullptr) return E_POINTER;
+    *element = nullptr;
+    const std::string_view tag = View(name);
+    if (!IsXmlName(tag)) return E_INVALIDARG;
+    return GiveObject<IXMLDOMElement>(ObjectOf<ElementNode>(NewNode(*m_tree, NODE_ELEMENT, tag, {})), element);
+  }
+  HRESULT createTextNode(const char* text, IXMLDOMText** node) override {
+    return Create<TextNode, IXMLDOMText>(NODE_TEXT, {}, View(text), node);
+  }
+  HRESULT createComment(const char* text, IXMLDOMComment** node) override {
+    return Create<CommentNode, IXMLDOMComment>(NODE_COMMENT, {}, View(text), node);
+  }
+  HRESULT createCDATASection(const char* text, IXMLDOMCDATASection** node) override {
+    return Create<CDataNode, IXMLDOMCDATASection>(NODE_CDATA_SECTION, {}, View(text), node);
+  }
+  HRESULT createProcessingInstruction(const char* target, const char* data,
+                                      IXMLDOMProcessingInstruction** node) override {
+    if (node != nullptr) *node = nullptr;
+    if (!IsXmlName(View(target))) return E_INVALIDARG;
+    return Create<InstructionNode, IXMLDOMProcessingInstruction>(NODE_PROCESSING_INSTRUCTION, View(target),
+                                                                 View(data), node);
+  }
+
+  HRESULT load(const char* path, VARIANT_BOOL* loaded) override {
+    std::string bytes;
+    const int rc = ReadWholeFile(FromUtf8(View(path)), bytes);
+    if (rc != 0) return Loaded(ParseOutcome{nullptr, static_cast<long>(0x800C0005L), "the file could not be read"}, loaded);
+    return Loaded(ParseDocument(bytes, m_preserveWhiteSpace), loaded);
+  }
+  HRESULT loadXML(const char* xml, VARIANT_BOOL* loaded) override {
+    std::string text(View(xml));
+    return Loaded(ParseUtf8Document(text, m_preserveWhiteSpace), loaded);
+  }
+
+  HRESULT save(const char* path) override {
+    if (path == nullptr || *path == '\0') return E_INVALIDARG;
+    Output out(m_tree->SizeHint());
+    SerializeInto(Core(), out);
+    std::string_view bytes = out.View();
+    std::string encoded;
+    const std::string encoding = DeclaredEncoding(Core());
+    if (!IsUtf8Name(encoding)) {
+      if (EncodeFromUtf8(encoding, bytes, encoded) != 0) return E_FAIL;
+      bytes = encoded;
+    }
+    AtomicReplacement replacement(FromUtf8(path), Durability::ProcessCrash);
+    if (replacement.Create() != 0 || replacement.Write(bytes.data(), bytes.size()) != 0 || replacement.Commit() != 0) {
+      return E_FAIL;
+    }
+    return S_OK;
+  }
+
+  HRESULT get_parseError(IXMLDOMParseError** error) override {
+    if (error == nullptr) return E_POINTER;
+    *error = new ParseErrorObject(m_errorCode, m_errorReason);
+    return S_OK;
+  }
+  HRESULT get_async(VARIANT_BOOL* async) override { return GiveFlag(m_async, async); }
+  HRESULT put_async(VARIANT_BOOL async) override {
+    m_async = async != VARIANT_FALSE;
+    return S_OK;
+  }
+  HRESULT get_preserveWhiteSpace(VARIANT_BOOL* preserve) override { return GiveFlag(m_preserveWhiteSpace, preserve); }
+  HRESULT put_preserveWhiteSpace(VARIANT_BOOL preserve) override {
+    m_preserveWhiteSpace = preserve != VARIANT_FALSE;
+    return S_OK;
+  }
+  HRESULT get_implementation(IXMLDOMImplementation** implementation) override {
+    if (implementation != nullptr) *implementation = nullptr;
+    return E_NOTIMPL;
+  }
+
+  HRESULT setProperty(const char* name, VARIANT value) override {
+    if (std::strcmp(name == nullptr ? "" : name, "SelectionLanguage") != 0) return E_FAIL;
+    if (value.vt != VT_BSTR || value.bstrVal == nullptr || std::strcmp(value.bstrVal, "XPath") != 0) return E_FAIL;
+    return S_OK;
+  }
+  HRESULT getProperty(const char* name, VARIANT* value) override {
+    if (value == nullptr) return E_POINTER;
+    VariantInit(value);
+    if (std::strcmp(name == nullptr ? "" : name, "SelectionLanguage") != 0) return E_FAIL;
+    value->vt = VT_BSTR;
+    value->bstrVal = SysAllocString("XPath");
+    return S_OK;
+  }
+  HRESULT get_schemas(VARIANT* schemas) override {
+    if (schemas == nullptr) return E_POINTER;
+    VariantInit(schemas);
+    return S_FALSE;
+  }
+
+ private:
+  ~DocumentObject() override {
+    m_tree->SetDocument(nullptr);
+    m_tree->Drop();
+  }
+
+  template <class Node, class I>
+  HRESULT Create(DOMNodeType type, std::string_view name, std::string_view value, I** node) {
+    if (node == nullptr) return E_POINTER;
+    return GiveObject<I>(ObjectOf<Node>(NewNode(*m_tree, type, name, value)), node);
+  }
+
+  static HRESULT GiveFlag(bool flag, VARIANT_BOOL* out) {
+    if (out == nullptr) return E_POINTER;
+    *out = flag ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+  }
+
+  // A failed load leaves the document empty, as the DOM it stands in for does.
+  HRESULT Loaded(ParseOutcome outcome, VARIANT_BOOL* loaded) {
+    Tree* next = outcome.tree != nullptr ? outcome.tree : Tree::Create();
+    m_tree->SetDocument(nullptr);
+    m_tree->Drop();
+    m_tree = next;
+    m_tree->SetDocument(this);
+    m_errorCode = outcome.errorCode;
+    m_errorReason = std::move(outcome.reason);
+    if (loaded != nullptr) *loaded = outcome.tree != nullptr ? VARIANT_TRUE : VARIANT_FALSE;
+    return outcome.tree != nullptr ? S_OK : S_FALSE;
+  }
+
+  Tree* m_tree;
+  bool m_async = true;
+  bool m_preserveWhiteSpace = false;
+  long m_errorCode = 0;
+  std::string m_errorReason;
+};
+
+}  // namespace
+
+IXMLDOMDocument2* NewDocument() { return new DocumentObject(); }
+
+}  // namespace kelmshore::detail

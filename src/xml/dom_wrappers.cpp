@@ -1,0 +1,544 @@
+#include <kelmshore/xml/dom_wrappers.h>
+
+#include "platform/codepage.h"
+#include "xml/bstr_holder.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+namespace {
+
+using kelmshore::detail::BstrHolder;
+
+void Check(HRESULT hr) {
+  if (FAILED(hr)) AfxThrowComException(hr);
+}
+
+// The held pointer; an empty wrapper is a failure of the call.
+template <class T>
+T* Held(CInterfaceCallingWrapper<T>& wrapper) {
+  T* pointer = wrapper.P();
+  if (pointer == nullptr) AfxThrowComException(E_POINTER);
+  return pointer;
+}
+
+// Text on its way in: active code page to UTF-8. UTF-8 text passes as it
+// is (the DOM replaces what is broken), and so does ASCII that every code
+// page reads alike: building the log's document is the hot path.
+class Utf8In {
+ public:
+  explicit Utf8In(LPCTSTR text) : m_text(text == nullptr ? "" : text) {
+    if (IsPortableAscii(m_text)) return;
+    if (kelmshore::detail::ActiveCodePageKind() == kelmshore::detail::CodePageKind::Utf8) return;
+    m_converted = kelmshore::detail::ToUtf8(m_text);
+    m_text = m_converted.c_str();
+  }
+  Utf8In(const Utf8In&) = delete;
+  Utf8In& operator=(const Utf8In&) = delete;
+  const char* c_str() const { return m_text; }
+
+ private:
+  // Shift-JIS as the converter knows it reads '\\' and '~' as other characters.
+  static bool IsPortableAscii(const char* text) {
+    const std::size_t length = std::strlen(text);
+    std::size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, text + i, sizeof word);
+      if (HasHighOrByte(word, '\\') || HasHighOrByte(word, '~')) return false;
+    }
+    for (; i < length; ++i) {
+      const auto c = static_cast<unsigned char>(text[i]);
+      if (c >= 0x80 || c == '\\' || c == '~') return false;
+    }
+    return true;
+  }
+  // True when a byte of word has its high bit set or equals c.
+  static bool HasHighOrByte(std::uint64_t word, unsigned char c) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+    const std::uint64_t x = word ^ (kOnes * c);
+    return ((word | ((x - kOnes) & ~x)) & kHighs) != 0;
+  }
+  std::string m_converted;
+  const char* m_text;
+};
+
+Utf8In In(LPCTSTR text) { return Utf8In(text); }
+
+CString Out(const BstrHolder& text) {
+  if (text.Get() == nullptr) return CString();
+  return CString(kelmshore::detail::FromUtf8(std::string_view(text.Get(), SysStringLen(text.Get()))));
+}
+
+// A wrapper adopting the reference an out-parameter handed over.
+template <class Wrapper, class I>
+Wrapper Adopt(I* pointer) {
+  return Wrapper(pointer, 0);
+}
+
+template <class Wrapper, class I, class Call>
+Wrapper GetObject(Call call) {
+  I* pointer = nullptr;
+  Check(call(&pointer));
+  return Adopt<Wrapper>(pointer);
+}
+
+template <class Call>
+CString GetString(Call call) {
+  BstrHolder text;
+  Check(call(text.Out()));
+  return Out(text);
+}
+
+VARIANT TextVariant(const char* utf8) {
+  VARIANT value;
+  VariantInit(&value);
+  value.vt = VT_BSTR;
+  value.bstrVal = SysAllocString(utf8);
+  return value;
+}
+
+// The path a VARIANT names, in the active code page.
+CString PathOf(const VARIANT& path) {
+  if (path.vt != VT_BSTR || path.bstrVal == nullptr) AfxThrowComException(E_INVALIDARG);
+  return CString(kelmshore::detail::FromUtf8(path.bstrVal));
+}
+
+}  // namespace
+
+// ---- Node calls
+
+template <class T>
+CString CXMLDOMNodeCalls<T>::GetNodeName() {
+  T* node = Held(*this);
+  return GetString([&](BSTR* out) { return node->get_nodeName(out); });
+}
+
+template <class T>
+long CXMLDOMNodeCalls<T>::GetNodeType() {
+  DOMNodeType type = NODE_INVALID;
+  Check(Held(*this)->get_nodeType(&type));
+  return static_cast<long>(type);
+}
+
+template <class T>
+CString CXMLDOMNodeCalls<T>::GetText() {
+  T* node = Held(*this);
+  return GetString([&](BSTR* out) { return node->get_text(out); });
+}
+
+template <class T>
+void CXMLDOMNodeCalls<T>::SetText(LPCTSTR text) {
+  Check(Held(*this)->put_text(In(text).c_str()));
+}
+
+template <class T>
+CString CXMLDOMNodeCalls<T>::GetXml() {
+  T* node = Held(*this);
+  return GetString([&](BSTR* out) { return node->get_xml(out); });
+}
+
+template <class T>
+BOOL CXMLDOMNodeCalls<T>::HasChildNodes() {
+  VARIANT_BOOL has = VARIANT_FALSE;
+  Check(Held(*this)->hasChildNodes(&has));
+  return has != VARIANT_FALSE ? TRUE : FALSE;
+}
+
+template <class T>
+CXMLDOMNodeList CXMLDOMNodeCalls<T>::GetChildNodes() {
+  T* node = Held(*this);
+  return GetObject<CXMLDOMNodeList, IXMLDOMNodeList>([&](IXMLDOMNodeList** out) { return node->get_childNodes(out); });
+}
+
+template <class T>
+CXMLDOMNamedNodeMap CXMLDOMNodeCalls<T>::GetAttributes() {
+  T* node = Held(*this);
+  return GetObject<CXMLDOMNamedNodeMap, IXMLDOMNamedNodeMap>(
+      [&](IXMLDOMNamedNodeMap** out) { return node->get_attributes(out); });
+}
+
+template <class T>
+CXMLDOMNode CXMLDOMNodeCalls<T>::GetParentNode() {
+  T* node = Held(*this);
+  return GetObject<CXMLDOMNode, IXMLDOMNode>([&](IXMLDOMNode** out) { return node->get_parentNode(out); });
+}
+
+template <class T>
+CXMLDOMNode CXMLDOMNodeCalls<T>::GetFirstChild() {
+  T* node = Held(*this);
+  return GetObject<CXMLDOMNode, IXMLDOMNode>([&](IXMLDOMNode** out) { return node->get_firstChild(out); });
+}
+
+template <class T>
+CXMLDOMNode CXMLDOMNodeCalls<T>::GetLastChild() {
+  T* node = Held(*this);
+  return GetObject<CXMLDOMNode, IXMLDOMNode>([&](IXMLDOMNode** out) { return node->get_lastChild(out); });
+}
+
+template <class T>
+CXMLDOMNode CXMLDOMNodeCalls<T>::GetPreviousSibling() {
+  T* node = Held(*this);
+  return GetObject<CXMLDOMNode, IXMLDOMNode>([&](IXMLDOMNode** out) { return node->get_previousSibling(out); });
+}
+
+template <class T>
+CXMLDOMNode CXMLDOMNodeCalls<T>::GetNextSibling() {
+  T* node = Held(*this);
+  return GetObject<CXMLDOMNode, IXMLDOMNode>([&](IXMLDOMNode** out) { return node->get_nextSibling(out); });
+}
+
+template <class T>
+CXMLDOMNode CXMLDOMNodeCalls<T>::AppendChild(IXMLDOMNode* child) {
+  T* node = Held(*this);
+  return GetObject<CXMLDOMNode, IXMLDOMNode>([&](IXMLDOMNode** out) { return node->appendChild(child, out); });
+}
+
+template <class T>
+CXMLDOMNode CXMLDOMNodeCalls<T>::RemoveChild(IXMLDOMNode* child) {
+  T* node = Held(*this);
+  return GetObject<CXMLDOMNode, IXMLDOMNode>([&](IXMLDOMNode** out) { return node->removeChild(child, out); });
+}
+
+template <class T>
+CXMLDOMNodeList CXMLDOMNodeCalls<T>::SelectNodes(LPCTSTR query) {
+  T* node = Held(*this);
+  const Utf8In utf8 = In(query);
+  return GetObject<CXMLDOMNodeList, IXMLDOMNodeList>(
+      [&](IXMLDOMNodeList** out) { return node->selectNodes(utf8.c_str(), out); });
+}
+
+template <class T>
+CXMLDOMNode CXMLDOMNodeCalls<T>::SelectSingleNode(LPCTSTR query) {
+  T* node = Held(*this);
+  const Utf8In utf8 = In(query);
+  return GetObject<CXMLDOMNode, IXMLDOMNode>([&](IXMLDOMNode** out) { return node->selectSingleNode(utf8.c_str(), out); });
+}
+
+template class CXMLDOMNodeCalls<IXMLDOMNode>;
+template class CXMLDOMNodeCalls<IXMLDOMElement>;
+template class CXMLDOMNodeCalls<IXMLDOMAttribute>;
+template class CXMLDOMNodeCalls<IXMLDOMCharacterData>;
+template class CXMLDOMNodeCalls<IXMLDOMText>;
+template class CXMLDOMNodeCalls<IXMLDOMComment>;
+template class CXMLDOMNodeCalls<IXMLDOMCDATASection>;
+template class CXMLDOMNodeCalls<IXMLDOMProcessingInstruction>;
+template class CXMLDOMNodeCalls<IXMLDOMDocumentType>;
+template class CXMLDOMNodeCalls<IXMLDOMNotation>;
+template class CXMLDOMNodeCalls<IXMLDOMEntity>;
+template class CXMLDOMNodeCalls<IXMLDOMEntityReference>;
+template class CXMLDOMNodeCalls<IXMLDOMDocumentFragment>;
+template class CXMLDOMNodeCalls<IXMLDOMDocument>;
+template class CXMLDOMNodeCalls<IXMLDOMDocument2>;
+
+// ---- Character data calls
+
+template <class T>
+CString CXMLDOMCharacterDataCalls<T>::GetData() {
+  T* node = Held(*this);
+  return GetString([&](BSTR* out) { return node->get_data(out); });
+}
+
+template <class T>
+void CXMLDOMCharacterDataCalls<T>::SetData(LPCTSTR data) {
+  Check(Held(*this)->put_data(In(data).c_str()));
+}
+
+template <class T>
+long CXMLDOMCharacterDataCalls<T>::GetLength() {
+  long length = 0;
+  Check(Held(*this)->get_length(&length));
+  return length;
+}
+
+template class CXMLDOMCharacterDataCalls<IXMLDOMCharacterData>;
+template class CXMLDOMCharacterDataCalls<IXMLDOMText>;
+template class CXMLDOMCharacterDataCalls<IXMLDOMComment>;
+template class CXMLDOMCharacterDataCalls<IXMLDOMCDATASection>;
+
+// ---- Document calls
+
+template <class T>
+CXMLDOMElement CXMLDOMDocumentCalls<T>::GetDocumentElement() {
+  T* document = Held(*this);
+  return GetObject<CXMLDOMElement, IXMLDOMElement>([&](IXMLDOMElement** out) { return document->get_documentElement(out); });
+}
+
+template <class T>
+CXMLDOMElement CXMLDOMDocumentCalls<T>::CreateElement(LPCTSTR name) {
+  T* document = Held(*this);
+  const Utf8In utf8 = In(name);
+  return GetObject<CXMLDOMElement, IXMLDOMElement>(
+      [&](IXMLDOMElement** out) { return document->createElement(utf8.c_str(), out); });
+}
+
+template <class T>
+CXMLDOMText CXMLDOMDocumentCalls<T>::CreateTextNode(LPCTSTR text) {
+  T* document = Held(*this);
+  const Utf8In utf8 = In(text);
+  return GetObject<CXMLDOMText, IXMLDOMText>([&](IXMLDOMText** out) { return document->createTextNode(utf8.c_str(), out); });
+}
+
+template <class T>
+CXMLDOMComment CXMLDOMDocumentCalls<T>::CreateComment(LPCTSTR text) {
+  T* document = Held(*this);
+  const Utf8In utf8 = In(text);
+  return GetObject<CXMLDOMComment, IXMLDOMComment>(
+      [&](IXMLDOMComment** out) { return document->createComment(utf8.c_str(), out); });
+}
+
+template <class T>
+CXMLDOMCDATASection CXMLDOMDocumentCalls<T>::CreateCDATASection(LPCTSTR text) {
+  T* document = Held(*this);
+  const Utf8In utf8 = In(text);
+  return GetObject<CXMLDOMCDATASection, IXMLDOMCDATASection>(
+      [&](IXMLDOMCDATASection** out) { return document->createCDATASection(utf8.c_str(), out); });
+}
+
+template <class T>
+CXMLDOMProcessingInstruction CXMLDOMDocumentCalls<T>::CreateProcessingInstruction(LPCTSTR target, LPCTSTR data) {
+  T* document = Held(*this);
+  const Utf8In target8 = In(target);
+  const Utf8In data8 = In(data);
+  return GetObject<CXMLDOMProcessingInstruction, IXMLDOMProcessingInstruction>(
+      [&](IXMLDOMProcessingInstruction** out) {
+        return document->createProcessingInstruction(target8.c_str(), data8.c_str(), out);
+      });
+}
+
+template <class T>
+BOOL CXMLDOMDocumentCalls<T>::Load(LPCTSTR path) {
+  VARIANT_BOOL loaded = VARIANT_FALSE;
+  Check(Held(*this)->load(In(path).c_str(), &loaded));
+  return loaded != VARIANT_FALSE ? TRUE : FALSE;
+}
+
+template <class T>
+BOOL CXMLDOMDocumentCalls<T>::Load(const VARIANT& path) {
+  return Load(PathOf(path));
+}
+
+template <class T>
+BOOL CXMLDOMDocumentCalls<T>::LoadXML(LPCTSTR xml) {
+  VARIANT_BOOL loaded = VARIANT_FALSE;
+  Check(Held(*this)->loadXML(In(xml).c_str(), &loaded));
+  return loaded != VARIANT_FALSE ? TRUE : FALSE;
+}
+
+template <class T>
+void CXMLDOMDocumentCalls<T>::Save(LPCTSTR path) {
+  Check(Held(*this)->save(In(path).c_str()));
+}
+
+template <class T>
+void CXMLDOMDocumentCalls<T>::Save(const VARIANT& path) {
+  Save(PathOf(path));
+}
+
+template <class T>
+CXMLDOMParseError CXMLDOMDocumentCalls<T>::GetParseError() {
+  T* document = Held(*this);
+  return GetObject<CXMLDOMParseError, IXMLDOMParseError>(
+      [&](IXMLDOMParseError** out) { return document->get_parseError(out); });
+}
+
+template <class T>
+BOOL CXMLDOMDocumentCalls<T>::GetAsync() {
+  VARIANT_BOOL flag = VARIANT_FALSE;
+  Check(Held(*this)->get_async(&flag));
+  return flag != VARIANT_FALSE ? TRUE : FALSE;
+}
+
+template <class T>
+void CXMLDOMDocumentCalls<T>::SetAsync(BOOL async) {
+  Check(Held(*this)->put_async(async ? VARIANT_TRUE : VARIANT_FALSE));
+}
+
+template <class T>
+BOOL CXMLDOMDocumentCalls<T>::GetPreserveWhiteSpace() {
+  VARIANT_BOOL flag = VARIANT_FALSE;
+  Check(Held(*this)->get_preserveWhiteSpace(&flag));
+  return flag != VARIANT_FALSE ? TRUE : FALSE;
+}
+
+template <class T>
+void CXMLDOMDocumentCalls<T>::SetPreserveWhiteSpace(BOOL preserve) {
+  Check(Held(*this)->put_preserveWhiteSpace(preserve ? VARIANT_TRUE : VARIANT_FALSE));
+}
+
+template class CXMLDOMDocumentCalls<IXMLDOMDocument>;
+template class CXMLDOMDocumentCalls<IXMLDOMDocument2>;
+
+// ---- Node list calls
+
+template <class T>
+long CXMLDOMNodeListCalls<T>::GetLength() {
+  long length = 0;
+  Check(Held(*this)->get_length(&length));
+  return length;
+}
+
+template <class T>
+CXMLDOMNode CXMLDOMNodeListCalls<T>::GetItem(long index) {
+  T* list = Held(*this);
+  return GetObject<CXMLDOMNode, IXMLDOMNode>([&](IXMLDOMNode** out) { return list->get_item(index, out); });
+}
+
+template <class T>
+CXMLDOMNode CXMLDOMNodeListCalls<T>::NextNode() {
+  T* list = Held(*this);
+  return GetObject<CXMLDOMNode, IXMLDOMNode>([&](IXMLDOMNode** out) { return list->nextNode(out); });
+}
+
+template <class T>
+void CXMLDOMNodeListCalls<T>::Reset() {
+  Check(Held(*this)->reset());
+}
+
+template class CXMLDOMNodeListCalls<IXMLDOMNodeList>;
+template class CXMLDOMNodeListCalls<IXMLDOMSelection>;
+
+// ---- The wrapper classes' own calls
+
+CString CXMLDOMElement::GetTagName() {
+  IXMLDOMElement* element = Held(*this);
+  return GetString([&](BSTR* out) { return element->get_tagName(out); });
+}
+
+CString CXMLDOMElement::GetAttribute(LPCTSTR name) {
+  IXMLDOMElement* element = Held(*this);
+  const Utf8In utf8 = In(name);
+  return GetString([&](BSTR* out) { return element->getAttribute(utf8.c_str(), out); });
+}
+
+BOOL CXMLDOMElement::HasAttribute(LPCTSTR name) {
+  BstrHolder value;
+  const HRESULT hr = Held(*this)->getAttribute(In(name).c_str(), value.Out());
+  Check(hr);
+  return hr == S_OK ? TRUE : FALSE;
+}
+
+void CXMLDOMElement::SetAttribute(LPCTSTR name, LPCTSTR value) {
+  Check(Held(*this)->setAttribute(In(name).c_str(), In(value).c_str()));
+}
+
+void CXMLDOMElement::RemoveAttribute(LPCTSTR name) { Check(Held(*this)->removeAttribute(In(name).c_str())); }
+
+CString CXMLDOMAttribute::GetName() {
+  IXMLDOMAttribute* attribute = Held(*this);
+  return GetString([&](BSTR* out) { return attribute->get_name(out); });
+}
+
+CString CXMLDOMAttribute::GetValue() {
+  IXMLDOMAttribute* attribute = Held(*this);
+  return GetString([&](BSTR* out) { return attribute->get_value(out); });
+}
+
+void CXMLDOMAttribute::SetValue(LPCTSTR value) { Check(Held(*this)->put_value(In(value).c_str())); }
+
+CString CXMLDOMProcessingInstruction::GetTarget() {
+  IXMLDOMProcessingInstruction* instruction = Held(*this);
+  return GetString([&](BSTR* out) { return instruction->get_target(out); });
+}
+
+CString CXMLDOMProcessingInstruction::GetData() {
+  IXMLDOMProcessingInstruction* instruction = Held(*this);
+  return GetString([&](BSTR* out) { return instruction->get_data(out); });
+}
+
+void CXMLDOMProcessingInstruction::SetData(LPCTSTR data) { Check(Held(*this)->put_data(In(data).c_str())); }
+
+CString CXMLDOMSelection::GetExpr() {
+  IXMLDOMSelection* selection = Held(*this);
+  return GetString([&](BSTR* out) { return selection->get_expr(out); });
+}
+
+void CXMLDOMDocument2::SetProperty(LPCTSTR name, const VARIANT& value) {
+  Check(Held(*this)->setProperty(In(name).c_str(), value));
+}
+
+void CXMLDOMDocument2::SetProperty(LPCTSTR name, LPCTSTR value) {
+  IXMLDOMDocument2* document = Held(*this);
+  const Utf8In name8 = In(name);
+  VARIANT text = TextVariant(In(value).c_str());  // nothing below throws before it is cleared
+  const HRESULT hr = document->setProperty(name8.c_str(), text);
+  VariantClear(&text);
+  Check(hr);
+}
+
+CString CXMLDOMDocument2::GetProperty(LPCTSTR name) {
+  VARIANT value;
+  VariantInit(&value);
+  Check(Held(*this)->getProperty(In(name).c_str(), &value));
+  const BstrHolder text(value.vt == VT_BSTR ? value.bstrVal : nullptr);
+  return Out(text);
+}
+
+long CXMLDOMNamedNodeMap::GetLength() {
+  long length = 0;
+  Check(Held(*this)->get_length(&length));
+  return length;
+}
+
+CXMLDOMNode CXMLDOMNamedNodeMap::GetItem(long index) {
+  IXMLDOMNamedNodeMap* map = Held(*this);
+  return GetObject<CXMLDOMNode, IXMLDOMNode>([&](IXMLDOMNode** out) { return map->get_item(index, out); });
+}
+
+CXMLDOMNode CXMLDOMNamedNodeMap::GetNamedItem(LPCTSTR name) {
+  IXMLDOMNamedNodeMap* map = Held(*this);
+  const Utf8In utf8 = In(name);
+  return GetObject<CXMLDOMNode, IXMLDOMNode>([&](IXMLDOMNode** out) { return map->getNamedItem(utf8.c_str(), out); });
+}
+
+long CXMLDOMParseError::GetErrorCode() {
+  long code = 0;
+  Check(Held(*this)->get_errorCode(&code));
+  return code;
+}
+
+CString CXMLDOMParseError::GetReason() {
+  IXMLDOMParseError* error = Held(*this);
+  return GetString([&](BSTR* out) { return error->get_reason(out); });
+}
+
+// ---- Special members, the same for every wrapper class
+
+#define KELMSHORE_XML_WRAPPER_SPECIALS(Class, Interface, Base)                                       \
+  Class::Class() = default;                                                                      \
+  Class::Class(Interface* pointer, int addRef) : Base<Interface>(pointer, addRef) {}                 \
+  Class::Class(const Class& other) = default;                                                    \
+  Class::~Class() = default;                                                                     \
+  Class& Class::operator=(const Class& other) {                                                  \
+    CInterfaceCallingWrapper<Interface>::operator=(other);                                       \
+    return *this;                                                                                \
+  }
+
+KELMSHORE_XML_WRAPPER_SPECIALS(CXMLDOMNode, IXMLDOMNode, CXMLDOMNodeCalls)
+KELMSHORE_XML_WRAPPER_SPECIALS(CXMLDOMElement, IXMLDOMElement, CXMLDOMNodeCalls)
+KELMSHORE_XML_WRAPPER_SPECIALS(CXMLDOMAttribute, IXMLDOMAttribute, CXMLDOMNodeCalls)
+KELMSHORE_XML_WRAPPER_SPECIALS(CXMLDOMCharacterData, IXMLDOMCharacterData, CXMLDOMCharacterDataCalls)
+KELMSHORE_XML_WRAPPER_SPECIALS(CXMLDOMText, IXMLDOMText, CXMLDOMCharacterDataCalls)
+KELMSHORE_XML_WRAPPER_SPECIALS(CXMLDOMComment, IXMLDOMComment, CXMLDOMCharacterDataCalls)
+KELMSHORE_XML_WRAPPER_SPECIALS(CXMLDOMCDATASection, IXMLDOMCDATASection, CXMLDOMCharacterDataCalls)
+KELMSHORE_XML_WRAPPER_SPECIALS(CXMLDOMProcessingInstruction, IXMLDOMProcessingInstruction, CXMLDOMNodeCalls)
+KELMSHORE_XML_WRAPPER_SPECIALS(CXMLDOMDocumentType, IXMLDOMDocumentType, CXMLDOMNodeCalls)
+KELMSHORE_XML_WRAPPER_SPECIALS(CXMLDOMNotation, IXMLDOMNotation, CXMLDOMNodeCalls)
+KELMSHORE_XML_WRAPPER_SPECIALS(CXMLDOMEntity, IXMLDOMEntity, CXMLDOMNodeCalls)
+KELMSHORE_XML_WRAPPER_SPECIALS(CXMLDOMEntityReference, IXMLDOMEntityReference, CXMLDOMNodeCalls)
+KELMSHORE_XML_WRAPPER_SPECIALS(CXMLDOMDocumentFragment, IXMLDOMDocumentFragment, CXMLDOMNodeCalls)
+KELMSHORE_XML_WRAPPER_SPECIALS(CXMLDOMNodeList, IXMLDOMNodeList, CXMLDOMNodeListCalls)
+KELMSHORE_XML_WRAPPER_SPECIALS(CXMLDOMSelection, IXMLDOMSelection, CXMLDOMNodeListCalls)
+KELMSHORE_XML_WRAPPER_SPECIALS(CXMLDOMNamedNodeMap, IXMLDOMNamedNodeMap, CInterfaceCallingWrapper)
+KELMSHORE_XML_WRAPPER_SPECIALS(CXMLDOMDocument, IXMLDOMDocument, CXMLDOMDocumentCalls)
+KELMSHORE_XML_WRAPPER_SPECIALS(CXMLDOMDocument2, IXMLDOMDocument2, CXMLDOMDocumentCalls)
+KELMSHORE_XML_WRAPPER_SPECIALS(CXMLDOMImplementation, IXMLDOMImplementation, CInterfaceCallingWrapper)
+KELMSHORE_XML_WRAPPER_SPECIALS(CXMLDOMParseError, IXMLDOMParseError, CInterfaceCallingWrapper)
+KELMSHORE_XML_WRAPPER_SPECIALS(CXMLDOMSchemaCollection, IXMLDOMSchemaCollection, CInterfaceCallingWrapper)
+KELMSHORE_XML_WRAPPER_SPECIALS(CXMLDOMSchemaCollection2, IXMLDOMSchemaCollection2, CInterfaceCallingWrapper)
+KELMSHORE_XML_WRAPPER_SPECIALS(CXMLHTTPRequest, IXMLHTTPRequest, CInterfaceCallingWrapper)
+KELMSHORE_XML_WRAPPER_SPECIALS(CServerXMLHTTPRequest, IServerXMLHTTPRequest, CInterfaceCallingWrapper)
+KELMSHORE_XML_WRAPPER_SPECIALS(CXSLProcessor, IXSLProcessor, CInterfaceCallingWrapper)
+KELMSHORE_XML_WRAPPER_SPECIALS(CXSLTemplate, IXSLTemplate, CInterfaceCallingWrapper)

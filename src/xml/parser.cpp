@@ -1,0 +1,216 @@
+#include "xml/parser.h"
+
+#include "platform/charset.h"
+#include "platform/native_file.h"
+#include "xml/serializer.h"
+#include "xml/xml_text.h"
+
+#include <pugixml.hpp>
+
+#include <unordered_set>
+
+namespace kelmshore::detail {
+namespace {
+
+constexpr long kParseFailed = static_cast<long>(0xC00CE500L);
+
+ParseOutcome Failure(std::string reason) {
+  ParseOutcome outcome;
+  outcome.errorCode = kParseFailed;
+  outcome.reason = std::move(reason);
+  return outcome;
+}
+
+bool IsBlank(std::string_view text) {
+  return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+// The encoding a leading declaration names; empty when there is none.
+std::string DeclaredEncodingOf(std::string_view bytes) {
+  if (bytes.substr(0, 5) != "<?xml") return {};
+  const std::size_t end = bytes.find("?>");
+  if (end == std::string_view::npos) return {};
+  const std::string_view declaration = bytes.substr(0, end);
+  const std::size_t at = declaration.find("encoding");
+  if (at == std::string_view::npos) return {};
+  std::size_t i = declaration.find_first_of("\"'", at);
+  if (i == std::string_view::npos) return {};
+  const std::size_t close = declaration.find(declaration[i], i + 1);
+  if (close == std::string_view::npos) return {};
+  return std::string(declaration.substr(i + 1, close - i - 1));
+}
+
+class TreeBuilder {
+ public:
+  explicit TreeBuilder(bool preserveWhiteSpace) : m_preserve(preserveWhiteSpace) {}
+
+  ParseOutcome Build(const pugi::xml_document& document) {
+    Tree* tree = Tree::Create();
+    std::string reason;
+    if (!CopyTop(document, *tree, reason)) {
+      tree->Drop();
+      return Failure(reason);
+    }
+    ParseOutcome outcome;
+    outcome.tree = tree;
+    return outcome;
+  }
+
+ private:
+  bool CopyTop(const pugi::xml_document& document, Tree& tree, std::string& reason) {
+    int roots = 0;
+    for (pugi::xml_node child = document.first_child(); child; child = child.next_sibling()) {
+      switch (child.type()) {
+        case pugi::node_doctype:
+          reason = "a document type definition is not allowed";
+          return false;
+        case pugi::node_declaration: {
+          std::string data;
+          for (pugi::xml_attribute a = child.first_attribute(); a; a = a.next_attribute()) {
+            if (!data.empty()) data.push_back(' ');
+            data.append(a.name()).append("=\"").append(a.value()).push_back('"');
+          }
+          AppendChild(tree.Root(), NewNode(tree, NODE_PROCESSING_INSTRUCTION, "xml", data));
+          break;
+        }
+        case pugi::node_element:
+          if (++roots > 1) {
+            reason = "only one top level element is allowed";
+            return false;
+          }
+          if (!CopyElement(child, tree, tree.Root(), 1, reason)) return false;
+          break;
+        case pugi::node_pcdata:
+        case pugi::node_cdata:
+          if (!IsBlank(child.value())) {
+            reason = "text is not allowed outside the root element";
+            return false;
+          }
+          break;
+        default:
+          CopyLeaf(child, tree, tree.Root());
+          break;
+      }
+    }
+    if (roots == 0) {
+      reason = "the document has no root element";
+      return false;
+    }
+    return true;
+  }
+
+  void CopyLeaf(const pugi::xml_node& node, Tree& tree, NodeCore* parent) {
+    NodeCore* copy = nullptr;
+    switch (node.type()) {
+      case pugi::node_pcdata:
+        if (!m_preserve && IsBlank(node.value())) return;
+        copy = NewNode(tree, NODE_TEXT, {}, node.value());
+        break;
+      case pugi::node_cdata: copy = NewNode(tree, NODE_CDATA_SECTION, {}, node.value()); break;
+      case pugi::node_comment: copy = NewNode(tree, NODE_COMMENT, {}, node.value()); break;
+      case pugi::node_pi: copy = NewNode(tree, NODE_PROCESSING_INSTRUCTION, node.name(), node.value()); break;
+      default: return;
+    }
+    AppendChild(parent, copy);
+  }
+
+  bool CopyElement(const pugi::xml_node& element, Tree& tree, NodeCore* parent, int depth, std::string& reason) {
+    if (depth > kMaxElementDepth) {
+      reason = "elements are nested too deeply";
+      return false;
+    }
+    if (!IsXmlName(element.name())) {
+      reason = "an element name is not valid";
+      return false;
+    }
+    NodeCore* copy = NewNode(tree, NODE_ELEMENT, element.name(), {});
+    AppendChild(parent, copy);
+    if (!CopyAttributes(element, copy, reason)) return false;
+    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+      if (child.type() == pugi::node_element) {
+        if (!CopyElement(child, tree, copy, depth + 1, reason)) return false;
+      } else {
+        CopyLeaf(child, tree, copy);
+      }
+    }
+    return true;
+  }
+
+  bool CopyAttributes(const pugi::xml_node& element, NodeCore* copy, std::string& reason) {
+    m_names.clear();
+    for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
+      if (!IsXmlName(a.name()) || !m_names.insert(a.name()).second) {
+        reason = "an attribute name is not valid or repeated";
+        return false;
+      }
+      SetAttribute(copy, a.name(), a.value());
+    }
+    return true;
+  }
+
+  bool m_preserve;
+  std::unordered_set<std::string_view> m_names;
+};
+
+unsigned int ParseFlags(bool preserveWhiteSpace) {
+  unsigned int flags = pugi::parse_default | pugi::parse_declaration | pugi::parse_pi | pugi::parse_comments |
+                       pugi::parse_doctype | pugi::parse_fragment;  // keeps top-level text, to refuse it
+  if (preserveWhiteSpace) flags |= pugi::parse_ws_pcdata;
+  return flags;
+}
+
+ParseOutcome Parse(std::string& text, pugi::xml_encoding encoding, bool preserveWhiteSpace) {
+  pugi::xml_document document;
+  const pugi::xml_parse_result result =
+      document.load_buffer_inplace(text.data(), text.size(), ParseFlags(preserveWhiteSpace), encoding);
+  if (!result) return Failure(result.description());
+  return TreeBuilder(preserveWhiteSpace).Build(document);
+}
+
+bool StartsWithUtf16(std::string_view bytes) {
+  if (bytes.size() < 2) return false;
+  const auto a = static_cast<unsigned char>(bytes[0]);
+  const auto b = static_cast<unsigned char>(bytes[1]);
+  return (a == 0xFF && b == 0xFE) || (a == 0xFE && b == 0xFF) || (a == 0 && b == '<') || (a == '<' && b == 0);
+}
+
+}  // namespace
+
+ParseOutcome ParseUtf8Document(std::string& text, bool preserveWhiteSpace) {
+  return Parse(text, pugi::encoding_utf8, preserveWhiteSpace);
+}
+
+ParseOutcome ParseDocument(std::string& bytes, bool preserveWhiteSpace) {
+  if (StartsWithUtf16(bytes)) return Parse(bytes, pugi::encoding_auto, preserveWhiteSpace);
+  if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
+  const std::string encoding = DeclaredEncodingOf(bytes);
+  if (IsUtf8Name(encoding)) return Parse(bytes, pugi::encoding_utf8, preserveWhiteSpace);
+  // pugixml reads few encodings itself: convert the others to UTF-8 first.
+  std::string utf8;
+  if (DecodeToUtf8(encoding, bytes, utf8) != 0) return Failure("the encoding is not supported");
+  return Parse(utf8, pugi::encoding_utf8, preserveWhiteSpace);
+}
+
+int ReadWholeFile(const std::string& path, std::string& bytes) {
+  NativeHandle raw = kNoHandle;
+  FileOpenRequest request;
+  request.share = FileShare::ReadWrite;
+  if (const int rc = OpenNativeFile(path.c_str(), request, raw); rc != 0) return rc;
+  UniqueNativeHandle handle(raw);
+  std::uint64_t length = 0;
+  if (const int rc = GetNativeFileLength(handle.Get(), length); rc != 0) return rc;
+  bytes.resize(static_cast<std::size_t>(length));
+  std::size_t filled = 0;
+  while (filled < bytes.size()) {
+    std::size_t done = 0;
+    if (const int rc = ReadNativeFile(handle.Get(), bytes.data() + filled, bytes.size() - filled, done); rc != 0) {
+      return rc;
+    }
+    if (done == 0) break;
+    filled += done;
+  }
+  bytes.resize(filled);
+  return 0;
+}
+
+}  // namespace kelmshore::detail

@@ -1,0 +1,249 @@
+#include "xml/serializer.h"
+
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+namespace kelmshore::detail {
+namespace {
+
+
+// What each byte needs in text (1) and in an attribute value (2).
+struct EscapeTable {
+  unsigned char need[256] = {};
+  EscapeTable() {
+    for (const unsigned char c : {'&', '<', '>', '\r'}) need[c] = 3;
+    for (const unsigned char c : {'"', '\n', '\t'}) need[c] = 2;
+  }
+};
+
+const EscapeTable& Escapes() {
+  static const EscapeTable table;
+  return table;
+}
+
+// True when a byte of word equals c.
+bool HasByte(std::uint64_t word, unsigned char c) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  const std::uint64_t x = word ^ (kOnes * c);
+  return ((x - kOnes) & ~x & (kOnes * 0x80)) != 0;
+}
+
+// True when eight bytes of text may hold a byte text escapes.
+bool MayNeedTextEscape(const char* at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  return HasByte(word, '&') || HasByte(word, '<') || HasByte(word, '>') || HasByte(word, '\r');
+}
+
+// CR is written as a reference so that a reader's line-end handling keeps it;
+// in attributes LF and tab too, which attribute normalisation would turn into spaces.
+void AppendEscaped(Output& out, std::string_view text, unsigned char mask) {
+  const unsigned char* need = Escapes().need;
+  std::size_t start = 0;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (mask == 1 && text.size() - i >= 8 && !MayNeedTextEscape(text.data() + i)) {
+      i += 8;
+      continue;
+    }
+    const auto c = static_cast<unsigned char>(text[i]);
+    if ((need[c] & mask) == 0) {
+      ++i;
+      continue;
+    }
+    out.append(text.data() + start, i - start);
+    switch (c) {
+      case '&': out.append("&amp;"); break;
+      case '<': out.append("&lt;"); break;
+      case '>': out.append("&gt;"); break;
+      case '"': out.append("&quot;"); break;
+      case '\r': out.append("&#13;"); break;
+      case '\n': out.append("&#10;"); break;
+      default: out.append("&#9;"); break;
+    }
+    start = ++i;
+  }
+  out.append(text.data() + start, text.size() - start);
+}
+
+// Comments, instructions and CDATA cannot escape; the sequences that would
+// end them early are broken up instead, so the file stays well-formed.
+void AppendBroken(Output& out, std::string_view text, std::string_view forbidden, std::string_view replacement) {
+  std::size_t start = 0;
+  for (std::size_t at = text.find(forbidden); at != std::string_view::npos; at = text.find(forbidden, start)) {
+    out.append(text.data() + start, at - start);
+    out.append(replacement);
+    start = at + forbidden.size();
+  }
+  out.append(text.data() + start, text.size() - start);
+}
+
+void AppendComment(Output& out, std::string_view text) {
+  out.append("<!--");
+  // "--" becomes "- -"; a run of dashes keeps a space between each pair.
+  char previous = '\0';
+  for (const char c : text) {
+    if (c == '-' && previous == '-') out.push_back(' ');
+    out.push_back(c);
+    previous = c;
+  }
+  if (previous == '-') out.push_back(' ');
+  out.append("-->");
+}
+
+std::string_view PseudoAttribute(std::string_view data, std::string_view name);
+
+bool IsDeclaration(const NodeCore* node) {
+  return node->type == NODE_PROCESSING_INSTRUCTION && node->name == "xml";
+}
+
+void AppendInstruction(Output& out, const NodeCore* node) {
+  out.append("<?").append(node->name);
+  if (!node->value.empty()) {
+    out.push_back(' ');
+    AppendBroken(out, node->value, "?>", "? >");
+  }
+  out.append("?>");
+}
+
+// A declaration without a version would not load anywhere; it gets 1.0.
+void AppendDeclaration(Output& out, const NodeCore* node) {
+  if (!PseudoAttribute(node->value, "version").empty()) {
+    AppendInstruction(out, node);
+    return;
+  }
+  out.append("<?xml version=\"1.0\"");
+  if (!node->value.empty()) {
+    out.push_back(' ');
+    AppendBroken(out, node->value, "?>", "? >");
+  }
+  out.append("?>");
+}
+
+void AppendStartTag(Output& out, const NodeCore* element) {
+  out.push_back('<');
+  out.append(element->name);
+  for (const NodeCore* a = element->firstAttribute; a != nullptr; a = a->next) {
+    out.push_back(' ');
+    out.append(a->name);
+    out.append("=\"");
+    AppendEscaped(out, a->value, 2);
+    out.push_back('"');
+  }
+  out.append(element->firstChild != nullptr ? ">" : "/>");
+}
+
+void AppendLeaf(Output& out, const NodeCore* node) {
+  switch (node->type) {
+    case NODE_TEXT: AppendEscaped(out, node->value, 1); break;
+    case NODE_CDATA_SECTION:
+      out.append("<![CDATA[");
+      AppendBroken(out, node->value, "]]>", "]]]]><![CDATA[>");
+      out.append("]]>");
+      break;
+    case NODE_COMMENT: AppendComment(out, node->value); break;
+    case NODE_PROCESSING_INSTRUCTION:
+      if (!IsDeclaration(node)) AppendInstruction(out, node);  // one declaration only, at the top
+      break;
+    case NODE_ATTRIBUTE: AppendEscaped(out, node->value, 2); break;
+    default: break;
+  }
+}
+
+const NodeCore* FindDeclaration(const NodeCore* document) {
+  for (const NodeCore* c = document->firstChild; c != nullptr; c = c->next) {
+    if (IsDeclaration(c)) return c;
+  }
+  return nullptr;
+}
+
+// The value of a pseudo-attribute in a declaration's data.
+std::string_view PseudoAttribute(std::string_view data, std::string_view name) {
+  for (std::size_t at = data.find(name); at != std::string_view::npos; at = data.find(name, at + 1)) {
+    std::size_t i = at + name.size();
+    while (i < data.size() && data[i] == ' ') ++i;
+    if (i >= data.size() || data[i] != '=') continue;
+    ++i;
+    while (i < data.size() && data[i] == ' ') ++i;
+    if (i >= data.size() || (data[i] != '"' && data[i] != '\'')) continue;
+    const char quote = data[i];
+    const std::size_t end = data.find(quote, i + 1);
+    if (end == std::string_view::npos) return {};
+    return data.substr(i + 1, end - i - 1);
+  }
+  return {};
+}
+
+}  // namespace
+
+void Output::Grow(std::size_t more) {
+  std::size_t capacity = m_capacity * 2;
+  if (capacity < m_size + more) capacity = m_size + more;
+  std::unique_ptr<char[]> data(new char[capacity]);
+  std::memcpy(data.get(), m_data.get(), m_size);
+  m_data = std::move(data);
+  m_capacity = capacity;
+}
+
+void Serialize(const NodeCore* node, std::string& target) {
+  Output out(node->type == NODE_DOCUMENT ? node->tree->SizeHint() : 4096);
+  SerializeInto(node, out);
+  target.append(out.View());
+}
+
+void SerializeInto(const NodeCore* node, Output& out) {
+  if (node->type == NODE_DOCUMENT) {
+    if (const NodeCore* declaration = FindDeclaration(node)) AppendDeclaration(out, declaration);
+  } else if (node->type != NODE_ELEMENT) {
+    if (IsDeclaration(node)) {
+      AppendDeclaration(out, node);
+    } else {
+      AppendLeaf(out, node);
+    }
+    return;
+  }
+  // Depth-first without recursion: a built tree may be arbitrarily deep.
+  const NodeCore* at = node->type == NODE_ELEMENT ? node : node->firstChild;
+  while (at != nullptr) {
+    if (at->type == NODE_ELEMENT) {
+      AppendStartTag(out, at);
+      if (at->firstChild != nullptr) {
+        at = at->firstChild;
+        continue;
+      }
+    } else {
+      AppendLeaf(out, at);
+    }
+    // Close the elements that end here and move on.
+    while (at != node && at->next == nullptr) {
+      at = at->parent;
+      if (at == node && node->type != NODE_ELEMENT) return;
+      out.append("</").append(at->name).push_back('>');
+    }
+    if (at == node) return;
+    at = at->next;
+  }
+}
+
+std::string DeclaredEncoding(const NodeCore* document) {
+  const NodeCore* declaration = FindDeclaration(document);
+  if (declaration == nullptr) return {};
+  return std::string(PseudoAttribute(declaration->value, "encoding"));
+}
+
+bool EqualsAsciiNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto x = static_cast<unsigned char>(a[i]);
+    const auto y = static_cast<unsigned char>(b[i]);
+    if ((x >= 'A' && x <= 'Z' ? x + 32 : x) != (y >= 'A' && y <= 'Z' ? y + 32 : y)) return false;
+  }
+  return true;
+}
+
+bool IsUtf8Name(std::string_view name) {
+  return name.empty() || EqualsAsciiNoCase(name, "utf-8") || EqualsAsciiNoCase(name, "utf8");
+}
+
+}  // namespace kelmshore::detail

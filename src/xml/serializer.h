@@ -1,0 +1,54 @@
+// The serializer: compact, no white space added. A document is written
+// with exactly one declaration, its own "xml" instruction's.
+#pragma once
+
+#include "xml/tree.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace kelmshore::detail {
+
+// The one output buffer of a save: appends without a string's bookkeeping
+// on every small piece, and never clears memory it is about to write.
+class Output {
+ public:
+  explicit Output(std::size_t capacity) : m_data(new char[capacity]), m_size(0), m_capacity(capacity) {}
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+
+  Output& append(std::string_view text) {
+    if (text.size() > m_capacity - m_size) Grow(text.size());
+    std::memcpy(m_data.get() + m_size, text.data(), text.size());
+    m_size += text.size();
+    return *this;
+  }
+  Output& append(const char* text, std::size_t size) { return append(std::string_view(text, size)); }
+  void push_back(char c) {
+    if (m_size == m_capacity) Grow(1);
+    m_data[m_size++] = c;
+  }
+  std::string_view View() const { return std::string_view(m_data.get(), m_size); }
+
+ private:
+  void Grow(std::size_t more);
+
+  std::unique_ptr<char[]> m_data;
+  std::size_t m_size;
+  std::size_t m_capacity;
+};
+
+// Appends the node's UTF-8 text.
+void SerializeInto(const NodeCore* node, Output& out);
+void Serialize(const NodeCore* node, std::string& out);
+
+// The encoding the document's declaration names; empty when it names none.
+std::string DeclaredEncoding(const NodeCore* document);
+
+bool EqualsAsciiNoCase(std::string_view a, std::string_view b);
+// True when name means UTF-8 (or names nothing).
+bool IsUtf8Name(std::string_view name);
+
+}  // namespace kelmshore::detail

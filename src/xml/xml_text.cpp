@@ -1,0 +1,82 @@
+#include "xml/xml_text.h"
+
+#include "platform/codepage.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace kelmshore::detail {
+namespace {
+
+bool IsXmlChar(std::uint32_t c) {
+  if (c < 0x20) return c == 0x09 || c == 0x0A || c == 0x0D;
+  if (c >= 0xD800 && c <= 0xDFFF) return false;
+  return c != 0xFFFE && c != 0xFFFF && c <= 0x10FFFF;
+}
+
+bool IsPlainAscii(unsigned char c) { return c >= 0x20 && c < 0x80; }
+
+bool IsNameStart(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
+}
+
+bool IsNameChar(unsigned char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-'; }
+
+// True when none of the eight bytes is a control or non-ASCII.
+bool IsPlainAsciiWord(const char* at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+  // A byte below 0x20 borrows when 0x20 is taken from it; a high bit marks non-ASCII.
+  return ((word - kOnes * 0x20) & ~word & kHighs) == 0 && (word & kHighs) == 0;
+}
+
+}  // namespace
+
+bool IsXmlText(std::string_view utf8) {
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    if (utf8.size() - i >= 8 && IsPlainAsciiWord(utf8.data() + i)) {
+      i += 8;
+      continue;
+    }
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    if (IsPlainAscii(c) || c == '\t' || c == '\n' || c == '\r') {
+      ++i;
+      continue;
+    }
+    std::size_t consumed = 1;
+    const std::uint32_t code = DecodeUtf8(utf8.data() + i, utf8.size() - i, consumed);
+    if (code == kInvalidCodePoint || !IsXmlChar(code)) return false;
+    i += consumed;
+  }
+  return true;
+}
+
+std::string ToXmlText(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    std::size_t consumed = 1;
+    const std::uint32_t code = DecodeUtf8(utf8.data() + i, utf8.size() - i, consumed);
+    if (code == kInvalidCodePoint || !IsXmlChar(code)) {
+      AppendUtf8(out, 0xFFFD);
+    } else {
+      out.append(utf8.data() + i, consumed);
+    }
+    i += consumed;
+  }
+  return out;
+}
+
+bool IsXmlName(std::string_view utf8) {
+  if (utf8.empty() || !IsNameStart(static_cast<unsigned char>(utf8[0]))) return false;
+  for (const char c : utf8) {
+    if (!IsNameChar(static_cast<unsigned char>(c))) return false;
+  }
+  return IsXmlText(utf8);
+}
+
+}  // namespace kelmshore::detail

@@ -1,0 +1,20 @@
+// Text that XML 1.0 can hold. Whatever enters the DOM goes through here, so
+// that whatever is saved loads back.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kelmshore::detail {
+
+// True when every character is one XML 1.0 allows (valid UTF-8; no
+// controls but tab, LF and CR; no U+FFFE or U+FFFF).
+bool IsXmlText(std::string_view utf8);
+// Each broken sequence and each character XML cannot hold becomes U+FFFD.
+std::string ToXmlText(std::string_view utf8);
+
+// An XML name: a letter, '_' or ':' (or any non-ASCII character) first,
+// then also digits, '.' and '-'.
+bool IsXmlName(std::string_view utf8);
+
+}  // namespace kelmshore::detail

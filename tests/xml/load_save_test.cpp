@@ -1,0 +1,238 @@
+// Saving and loading files: the serializer's output, encodings, code pages,
+// the atomic replace. Every saved file is checked with libxml2.
+#include "xml_test_support.h"
+
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using kelmshore::test::NewDocument;
+using kelmshore::test::ReadFileBytes;
+using kelmshore::test::SaveAndRead;
+using kelmshore::test::TempDir;
+using kelmshore::test::WriteFileBytes;
+
+// A document with the given declaration data (none for null) and a root.
+CXMLDOMDocument2 DeclaredDocument(const char* declaration, CXMLDOMElement& root) {
+  CXMLDOMDocument2 document = NewDocument();
+  if (declaration != nullptr) document.AppendChild(document.CreateProcessingInstruction("xml", declaration));
+  root = document.CreateElement("root");
+  document.AppendChild(root);
+  return document;
+}
+
+HRESULT SaveResult(CXMLDOMDocument2& document, const std::string& path) {
+  return kelmshore::test::ThrownResult([&] { document.Save(path.c_str()); });
+}
+
+TEST(LoadSaveTest, WritesExactlyOneDeclarationFromTheXmlInstruction) {
+  TempDir dir;
+  CXMLDOMElement root;
+  CXMLDOMDocument2 document = NewDocument();
+  document.AppendChild(document.CreateComment("first"));
+  document.AppendChild(document.CreateProcessingInstruction("xml", "version='1.0' encoding='utf-8'"));
+  document.AppendChild(document.CreateProcessingInstruction("xml-stylesheet", "type=\"text/xsl\" href=\"s.xslt\""));
+  root = document.CreateElement("root");
+  document.AppendChild(root);
+  root.AppendChild(document.CreateProcessingInstruction("xml", "version='1.0'"));  // not a second declaration
+  EXPECT_EQ(SaveAndRead(document, dir.File("a.xml")),
+            "<?xml version='1.0' encoding='utf-8'?><!--first-->"
+            "<?xml-stylesheet type=\"text/xsl\" href=\"s.xslt\"?><root></root>");
+
+  CXMLDOMElement bare;
+  CXMLDOMDocument2 undeclared = DeclaredDocument(nullptr, bare);
+  EXPECT_EQ(SaveAndRead(undeclared, dir.File("b.xml")), "<root/>");
+  CXMLDOMDocument2 versionless = DeclaredDocument("encoding='utf-8'", bare);
+  EXPECT_EQ(SaveAndRead(versionless, dir.File("c.xml")), "<?xml version=\"1.0\" encoding='utf-8'?><root/>");
+}
+
+TEST(LoadSaveTest, WhatCannotBeEscapedIsBrokenUp) {
+  TempDir dir;
+  CXMLDOMElement root;
+  CXMLDOMDocument2 document = DeclaredDocument("version='1.0'", root);
+  root.AppendChild(document.CreateTextNode("a<b>&]]>\r\n"));
+  root.AppendChild(document.CreateComment("x--y-"));
+  root.AppendChild(document.CreateCDATASection("c]]>d"));
+  root.AppendChild(document.CreateProcessingInstruction("pi", "p?>q"));
+  root.SetAttribute("at", "\"\t\n\r<&");
+  EXPECT_EQ(SaveAndRead(document, dir.File("a.xml")),
+            "<?xml version='1.0'?><root at=\"&quot;&#9;&#10;&#13;&lt;&amp;\">a&lt;b&gt;&amp;]]&gt;&#13;\n"
+            "<!--x- -y- --><![CDATA[c]]]]><![CDATA[>d]]><?pi p? >q?></root>");
+
+  CXMLDOMDocument2 loaded = NewDocument();
+  loaded.SetPreserveWhiteSpace(TRUE);
+  ASSERT_TRUE(loaded.Load(dir.File("a.xml").c_str()));
+  CXMLDOMElement back = loaded.GetDocumentElement();
+  EXPECT_EQ(back.GetFirstChild().GetText(), "a<b>&]]>\r\n");  // CR survives line-end handling
+  EXPECT_EQ(back.GetAttribute("at"), "\"\t\n\r<&");
+}
+
+TEST(LoadSaveTest, EscapesAtAnyOffsetOfLongText) {
+  CXMLDOMDocument2 document = NewDocument();
+  CXMLDOMElement root = document.CreateElement("r");
+  document.AppendChild(root);
+  for (std::size_t at = 0; at < 20; ++at) {
+    std::string text(20, 'x');
+    text[at] = '<';
+    root.SetText(text.c_str());
+    std::string expected = "<r>" + std::string(at, 'x') + "&lt;" + std::string(19 - at, 'x') + "</r>";
+    EXPECT_EQ(std::string(root.GetXml()), expected) << at;
+  }
+}
+
+TEST(LoadSaveTest, TextXmlCannotHoldBecomesReplacementCharacters) {
+  TempDir dir;
+  CXMLDOMElement root;
+  CXMLDOMDocument2 document = DeclaredDocument("version='1.0'", root);
+  root.AppendChild(document.CreateTextNode("a\x01" "b\xFF" "c\xEF\xBF\xBF" "d\xED\xA0\x80"));
+  root.SetAttribute("v", "\x1F");
+  EXPECT_EQ(root.GetText(), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c\xEF\xBF\xBD" "d\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+  SaveAndRead(document, dir.File("a.xml"));
+}
+
+TEST(LoadSaveTest, FileIsWrittenInTheDeclaredEncoding) {
+  TempDir dir;
+  struct Case {
+    const char* declaration;
+    const char* expectedBody;  // the text element's bytes in the file
+  };
+  const Case cases[] = {
+      {"version='1.0' encoding='utf-8'", "<root>\xC3\xA9\xE2\x82\xAC\xE6\x97\xA5</root>"},
+      {"version='1.0' encoding='windows-1252'", "<root>\xE9\x80&#26085;</root>"},
+      {"version='1.0' encoding='ISO-8859-1'", "<root>\xE9&#8364;&#26085;</root>"},
+      {"version='1.0' encoding='Shift_JIS'", "<root>&#233;&#8364;\x93\xFA</root>"},
+  };
+  for (const Case& c : cases) {
+    CXMLDOMElement root;
+    CXMLDOMDocument2 document = DeclaredDocument(c.declaration, root);
+    root.AppendChild(document.CreateTextNode("\xC3\xA9\xE2\x82\xAC\xE6\x97\xA5"));  // é € 日
+    const std::string path = dir.File("encoded.xml");
+    const std::string bytes = SaveAndRead(document, path);
+    EXPECT_NE(bytes.find(c.expectedBody), std::string::npos) << c.declaration << ": " << bytes;
+
+    CXMLDOMDocument2 loaded = NewDocument();
+    ASSERT_TRUE(loaded.Load(path.c_str())) << c.declaration;
+    EXPECT_EQ(loaded.GetDocumentElement().GetText(), "\xC3\xA9\xE2\x82\xAC\xE6\x97\xA5") << c.declaration;
+  }
+}
+
+TEST(LoadSaveTest, AnEncodingNobodyKnowsFailsTheSave) {
+  TempDir dir;
+  CXMLDOMElement root;
+  CXMLDOMDocument2 document = DeclaredDocument("version='1.0' encoding='no-such-set'", root);
+  EXPECT_EQ(SaveResult(document, dir.File("a.xml")), E_FAIL);
+  EXPECT_FALSE(kelmshore::test::PathExists(dir.File("a.xml")));
+}
+
+TEST(LoadSaveTest, TextCrossesThroughTheActiveCodePage) {
+  KELMSHORE_REQUIRE_LOCALE(locale, "en_US.CP1252");
+  TempDir dir;
+  CXMLDOMElement root;
+  CXMLDOMDocument2 document = DeclaredDocument("version='1.0' encoding='utf-8'", root);
+  root.AppendChild(document.CreateTextNode("caf\xE9"));
+  root.SetAttribute("n\xE9", "\x80");
+  const std::string bytes = SaveAndRead(document, dir.File("a.xml"));
+  EXPECT_EQ(bytes, "<?xml version='1.0' encoding='utf-8'?><root n\xC3\xA9=\"\xE2\x82\xAC\">caf\xC3\xA9</root>");
+
+  CXMLDOMDocument2 loaded = NewDocument();
+  ASSERT_TRUE(loaded.Load(dir.File("a.xml").c_str()));
+  EXPECT_EQ(loaded.GetDocumentElement().GetText(), "caf\xE9");
+  EXPECT_EQ(loaded.GetDocumentElement().GetAttribute("n\xE9"), "\x80");
+}
+
+TEST(LoadSaveTest, ShiftJisTextComesBackAsTheSameBytes) {
+  KELMSHORE_REQUIRE_LOCALE(locale, "ja_JP.SJIS");
+  TempDir dir;
+  const char* const text = "\x95\x5C C:\\data~";  // a trail byte that looks like a backslash, then ASCII
+  CXMLDOMElement root;
+  CXMLDOMDocument2 document = DeclaredDocument("version='1.0' encoding='utf-8'", root);
+  root.AppendChild(document.CreateTextNode(text));
+  root.SetAttribute("path", text);
+  SaveAndRead(document, dir.File("a.xml"));
+
+  CXMLDOMDocument2 loaded = NewDocument();
+  ASSERT_TRUE(loaded.Load(dir.File("a.xml").c_str()));
+  EXPECT_EQ(loaded.GetDocumentElement().GetText(), text);
+  EXPECT_EQ(loaded.GetDocumentElement().GetAttribute("path"), text);
+}
+
+TEST(LoadSaveTest, CharactersTheCodePageLacksComeBackAsQuestionMarks) {
+  KELMSHORE_REQUIRE_LOCALE(locale, "en_US.CP1252");
+  CXMLDOMDocument2 document = NewDocument();
+  TempDir dir;
+  WriteFileBytes(dir.File("a.xml"), "<r>\xE6\x97\xA5\xC3\xA9</r>");
+  ASSERT_TRUE(document.Load(dir.File("a.xml").c_str()));
+  EXPECT_EQ(document.GetDocumentElement().GetText(), "?\xE9");
+}
+
+TEST(LoadSaveTest, SaveReplacesAtomicallyAndKeepsTheTargetsWays) {
+  TempDir dir;
+  CXMLDOMElement root;
+  CXMLDOMDocument2 document = DeclaredDocument("version='1.0'", root);
+  const std::string target = dir.File("target.xml");
+  WriteFileBytes(target, "old");
+  ::chmod(target.c_str(), 0640);
+  ::symlink(target.c_str(), dir.File("link.xml").c_str());
+
+  SaveAndRead(document, dir.File("link.xml"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.xml")));
+  EXPECT_EQ(ReadFileBytes(target), "<?xml version='1.0'?><root/>");
+  struct stat info {};
+  ::stat(target.c_str(), &info);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) ++entries;
+  EXPECT_EQ(entries, 2u);  // no temporary file left behind
+}
+
+TEST(LoadSaveTest, SaveFailuresThrowAndLeaveTheFileAlone) {
+  TempDir dir;
+  CXMLDOMElement root;
+  CXMLDOMDocument2 document = DeclaredDocument("version='1.0'", root);
+  EXPECT_EQ(SaveResult(document, dir.File("no/such/folder.xml")), E_FAIL);
+  EXPECT_EQ(SaveResult(document, ""), E_INVALIDARG);
+
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write read-only files";
+  const std::string target = dir.File("readonly.xml");
+  WriteFileBytes(target, "keep");
+  ::chmod(target.c_str(), 0444);
+  EXPECT_EQ(SaveResult(document, target), E_FAIL);
+  EXPECT_EQ(ReadFileBytes(target), "keep");
+}
+
+TEST(LoadSaveTest, LoadKeepsWhatTheFileHolds) {
+  TempDir dir;
+  WriteFileBytes(dir.File("a.xml"),
+                 "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<?xml-stylesheet href=\"s\"?>\n"
+                 "<!--c--><root a=\"1\">\n  <e>t</e>\n  <![CDATA[<x>]]>\n</root>\n");
+  CXMLDOMDocument2 document = NewDocument();
+  ASSERT_TRUE(document.Load(dir.File("a.xml").c_str()));
+  EXPECT_EQ(document.GetParseError().GetErrorCode(), 0);
+  EXPECT_EQ(document.GetXml(),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><?xml-stylesheet href=\"s\"?><!--c-->"
+            "<root a=\"1\"><e>t</e><![CDATA[<x>]]></root>");
+
+  CXMLDOMDocument2 preserving = NewDocument();
+  preserving.SetPreserveWhiteSpace(TRUE);
+  ASSERT_TRUE(preserving.Load(dir.File("a.xml").c_str()));
+  EXPECT_EQ(preserving.GetDocumentElement().GetChildNodes().GetLength(), 5);
+}
+
+TEST(LoadSaveTest, LoadOfAMissingFileGivesZeroAndAnEmptyDocument) {
+  TempDir dir;
+  CXMLDOMElement root;
+  CXMLDOMDocument2 document = DeclaredDocument("version='1.0'", root);
+  EXPECT_FALSE(document.Load(dir.File("missing.xml").c_str()));
+  EXPECT_TRUE(!document.GetDocumentElement());
+  EXPECT_NE(document.GetParseError().GetErrorCode(), 0);
+  EXPECT_EQ(root.GetNodeName(), "root");  // held nodes of the old tree stay valid
+}
+
+}  // namespace
