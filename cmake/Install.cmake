@@ -19,5 +19,6 @@ install(FILES ${PROJECT_BINARY_DIR}/KelmshoreConfig.cmake ${PROJECT_BINARY_DIR}/
 
 # The .pc file finds its prefix from where it lies, so `cmake --install --prefix` works.
 file(RELATIVE_PATH KELMSHORE_PC_TO_PREFIX "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
+string(REGEX REPLACE "/$" "" KELMSHORE_PC_TO_PREFIX "${KELMSHORE_PC_TO_PREFIX}")
 configure_file(cmake/kelmshore.pc.in ${PROJECT_BINARY_DIR}/kelmshore.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/kelmshore.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

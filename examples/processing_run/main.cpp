@@ -1,7 +1,13 @@
-// A sample processing run through the library's public API.
+// A sample processing run through the library's public API. It writes a text
+// log and records the models it processes in the recent models list, inside
+// a demo folder beside the program; --real uses the user's own folders.
 #include <kelmshore/kelmshore.h>
 
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <stdlib.h>
+#include <system_error>
 
 namespace {
 
@@ -10,9 +16,13 @@ struct Folder {
   int (*get)(char*);
 };
 
-}  // namespace
+struct Model {
+  const char* path;
+  bool checked;
+  const char* warning;  // nullptr when the model processes cleanly
+};
 
-int main() {
+void PrintFolders() {
   const Folder folders[] = {
       {"application data", GetAppDataPath},
       {"program data", GetPrgmDataPath},
@@ -28,12 +38,57 @@ int main() {
       std::printf("  %-17s %s\n", folder.label, path);
     }
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool real = argc > 1 && std::strcmp(argv[1], "--real") == 0;
+  std::error_code error;
+  if (!real) {
+    // Before any library call, so that every folder lookup sees it.
+    const std::filesystem::path demo = std::filesystem::absolute(argv[0]).lexically_normal().parent_path() / "demo";
+    std::filesystem::create_directories(demo, error);
+    ::setenv("XDG_DATA_HOME", demo.c_str(), 1);
+    std::printf("Demo mode: application data under %s (pass --real for your own folders)\n\n", demo.c_str());
+  }
+  PrintFolders();
 
   char appData[MAX_PATH];
-  if (GetAppDataPath(appData) >= 0) {
-    CString recentList;
-    recentList.Format("%s/%s", appData, "veltranex.mru");
-    std::printf("\nA processing run would record its models in:\n  %s\n", recentList.GetString());
+  if (GetAppDataPath(appData) < 0) {
+    std::printf("\nNo application data folder: nothing recorded.\n");
+    return 1;
+  }
+  // The library never creates the product folder; the program does.
+  std::filesystem::create_directories(appData, error);
+
+  const Model models[] = {
+      {"/srv/models/Area 2/pump.dat", true, nullptr},
+      {"/srv/models/Area 2/valve.dat", false, "valve has no supports; default supports used"},
+      {"/srv/jobs/line 7.dat", false, nullptr},
+  };
+  const CString logName = CString(appData) + "processing_run.log";
+  CLogFile log;
+  log.SetFileName(logName);
+  log.WriteString("Processing run");
+  CMRUModel recent;
+  for (const Model& model : models) {
+    log.WriteString(CString("Model ") + model.path);
+    if (model.warning != nullptr) log.WriteLog(model.warning, CLogFile::MsgWarning);
+    recent.UpdateMRUList(CString(model.checked ? "1" : "0") + model.path);
+  }
+  log.WriteBlankLine();
+  CString summary;
+  summary.Format("%d models processed", static_cast<int>(sizeof models / sizeof models[0]));
+  log.WriteString(summary);
+  log.CloseFile();
+
+  std::printf("\nText log:\n  %s\n", logName.GetString());
+  std::printf("\nRecent models list:\n  %s\n", recent.GetFileName().GetString());
+  CArray<CRecentModelEntry, CRecentModelEntry> entries;
+  recent.LoadFile(entries);
+  for (INT_PTR i = 0; i < entries.GetSize(); ++i) {
+    std::printf("  [%c] %s\n", entries[i].m_bChecked ? 'x' : ' ', entries[i].m_strModelName.GetString());
   }
   return 0;
 }

@@ -16,3 +16,9 @@
 #include <kelmshore/xml/factories.h>
 #include <kelmshore/xml/implementation_wrapper.h>
 #include <kelmshore/xml/xml_processor.h>
+#include <kelmshore/log/log_records.h>
+#include <kelmshore/registry/vx_registry.h>
+#include <kelmshore/registry/companion.h>
+#include <kelmshore/textlog/log_file.h>
+#include <kelmshore/mru/recent_model_entry.h>
+#include <kelmshore/mru/mru_model.h>

@@ -11,7 +11,8 @@ namespace {
 TEST(ModuleTest, FreeFunctionsAreFoundByPlainName) {
   void* library = ::dlopen(KELMSHORE_LIBRARY_FILE, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(library, nullptr) << ::dlerror();
-  for (const char* name : {"GetAppDataPath", "GetPrgmDataPath", "GetUsersDocPath"}) {
+  for (const char* name : {"GetAppDataPath", "GetPrgmDataPath", "GetUsersDocPath", "GetInstalledLindqvartGen",
+                           "GetVersionFromString"}) {
     EXPECT_NE(::dlsym(library, name), nullptr) << name;
   }
   using FolderFunction = int (*)(char*);

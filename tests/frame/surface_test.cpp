@@ -20,6 +20,19 @@ static_assert(Is<int (*)(char*)>(&GetAppDataPath));
 static_assert(Is<int (*)(char*)>(&GetPrgmDataPath));
 static_assert(Is<int (*)(char*)>(&GetUsersDocPath));
 
+// Registry reader and companion detection: a copyable object with nothing
+// in it but its virtual destructor.
+static_assert(Is<int (*)()>(&GetInstalledLindqvartGen));
+static_assert(Is<int (*)(CString, int*)>(&GetVersionFromString));
+static_assert(Is<int (VX_Registry::*)(const CString&)>(&VX_Registry::CheckFileExists));
+static_assert(Is<CString (VX_Registry::*)(CString, int, int)>(&VX_Registry::EnumReg));
+static_assert(Is<CString (VX_Registry::*)(CString, CString, int)>(&VX_Registry::GetRegPath));
+static_assert(Is<VX_Registry& (VX_Registry::*)(const VX_Registry&)>(&VX_Registry::operator=));
+static_assert(std::is_default_constructible_v<VX_Registry>);
+static_assert(std::is_copy_constructible_v<VX_Registry> && std::is_copy_assignable_v<VX_Registry>);
+static_assert(std::has_virtual_destructor_v<VX_Registry>);
+static_assert(sizeof(VX_Registry) == sizeof(void*));
+
 // The everyday CString members callers use.
 static_assert(Is<int (CString::*)() const>(&CString::GetLength));
 static_assert(Is<BOOL (CString::*)() const>(&CString::IsEmpty));
@@ -43,6 +56,50 @@ static_assert(!std::is_copy_constructible_v<CFile>);
 static_assert(std::has_virtual_destructor_v<CException>);
 static_assert(std::is_base_of_v<CException, CFileException>);
 static_assert(std::is_base_of_v<CException, COleException>);
+
+// Text log file.
+static_assert(std::is_default_constructible_v<CLogFile>);
+static_assert(std::has_virtual_destructor_v<CLogFile>);
+static_assert(!std::is_copy_constructible_v<CLogFile> && !std::is_copy_assignable_v<CLogFile>);
+static_assert(Is<void (CLogFile::*)(CString)>(&CLogFile::SetFileName));
+static_assert(Is<int (CLogFile::*)(CString)>(&CLogFile::OpenFile));
+static_assert(Is<int (CLogFile::*)()>(&CLogFile::OpenFile1));
+static_assert(Is<void (CLogFile::*)()>(&CLogFile::CloseFile));
+static_assert(Is<int (CLogFile::*)(CString, CLogFile::MsgType)>(&CLogFile::WriteLog));
+static_assert(Is<int (CLogFile::*)(CString)>(&CLogFile::WriteString));
+static_assert(Is<int (CLogFile::*)()>(&CLogFile::WriteBlankLine));
+static_assert(CLogFile::MsgWarning == 0 && CLogFile::MsgError == 1);
+
+// Recent models list.
+using RecentModelArray = CArray<CRecentModelEntry, CRecentModelEntry>;
+static_assert(std::is_default_constructible_v<CMRUModel> && std::is_copy_constructible_v<CMRUModel>);
+static_assert(std::has_virtual_destructor_v<CMRUModel>);
+static_assert(Is<CMRUModel& (CMRUModel::*)(const CMRUModel&)>(&CMRUModel::operator=));
+static_assert(Is<CString (CMRUModel::*)()>(&CMRUModel::GetFileName));
+static_assert(Is<bool (CMRUModel::*)(CString)>(&CMRUModel::IsPresentAndCheckedInMRUList));
+static_assert(Is<int (CMRUModel::*)(RecentModelArray&)>(&CMRUModel::LoadFile));
+static_assert(Is<void (CMRUModel::*)(RecentModelArray&)>(&CMRUModel::SaveFile));
+static_assert(Is<void (CMRUModel::*)(CString, RecentModelArray&)>(&CMRUModel::RemoveFromList));
+static_assert(Is<void (CMRUModel::*)(CString)>(&CMRUModel::RemoveFromMRUList));
+static_assert(Is<void (CMRUModel::*)(CString, RecentModelArray&)>(&CMRUModel::ReorderMRUList));
+static_assert(Is<void (CMRUModel::*)(int, long)>(&CMRUModel::SetParameters));
+static_assert(Is<void (CMRUModel::*)(CString)>(&CMRUModel::UpdateMRUList));
+
+// Recent model entry: a value class with public fields, moves that copy.
+static_assert(std::is_default_constructible_v<CRecentModelEntry>);
+static_assert(std::is_constructible_v<CRecentModelEntry, CString>);
+static_assert(std::is_copy_constructible_v<CRecentModelEntry> && std::is_move_constructible_v<CRecentModelEntry>);
+static_assert(!std::has_virtual_destructor_v<CRecentModelEntry>);
+static_assert(Is<CRecentModelEntry& (CRecentModelEntry::*)(const CRecentModelEntry&)>(&CRecentModelEntry::operator=));
+static_assert(Is<CRecentModelEntry& (CRecentModelEntry::*)(CRecentModelEntry&&)>(&CRecentModelEntry::operator=));
+static_assert(Is<CString (CRecentModelEntry::*)(CString)>(&CRecentModelEntry::TruncatePath));
+static_assert(Is<void (CRecentModelEntry::*)()>(&CRecentModelEntry::UpdateModelName));
+static_assert(Is<CString CRecentModelEntry::*>(&CRecentModelEntry::m_strFolder));
+static_assert(Is<CString CRecentModelEntry::*>(&CRecentModelEntry::m_strTitle));
+static_assert(Is<CString CRecentModelEntry::*>(&CRecentModelEntry::m_strModelName));
+static_assert(Is<CString CRecentModelEntry::*>(&CRecentModelEntry::m_strPath));
+static_assert(Is<CString CRecentModelEntry::*>(&CRecentModelEntry::m_strFileName));
+static_assert(Is<bool CRecentModelEntry::*>(&CRecentModelEntry::m_bChecked));
 
 // Windows types.
 static_assert(sizeof(BOOL) == 4 && sizeof(HRESULT) == 4 && sizeof(DWORD) == 4);
@@ -118,6 +175,23 @@ static_assert(Is<CInterfaceImplementationWrapper& (CInterfaceImplementationWrapp
 static_assert(std::is_base_of_v<CInterfaceImplementationWrapper, CDispatchInterfaceImplementationWrapper>);
 static_assert(std::has_virtual_destructor_v<CComException> && std::is_base_of_v<CException, CComException>);
 static_assert(!std::is_copy_constructible_v<CComException>);
+// Log records: value classes without virtual functions.
+static_assert(std::is_default_constructible_v<CLogError> && std::is_copy_constructible_v<CLogError> &&
+              std::is_move_constructible_v<CLogError> && std::is_copy_assignable_v<CLogError> &&
+              std::is_move_assignable_v<CLogError> && !std::is_polymorphic_v<CLogError>);
+static_assert(Is<CLogError& (CLogError::*)(const CLogError&)>(&CLogError::operator=));
+static_assert(Is<CLogError& (CLogError::*)(CLogError&&)>(&CLogError::operator=));
+static_assert(std::is_default_constructible_v<CLogErrors> && !std::is_copy_constructible_v<CLogErrors> &&
+              std::is_copy_assignable_v<CLogErrors> && !std::is_polymorphic_v<CLogErrors>);
+static_assert(Is<CLogErrors& (CLogErrors::*)(const CLogErrors&)>(&CLogErrors::operator=));
+static_assert(std::is_copy_constructible_v<CLogModel> && !std::is_polymorphic_v<CLogModel>);
+static_assert(Is<CLogModel& (CLogModel::*)(const CLogModel&)>(&CLogModel::operator=));
+static_assert(std::is_default_constructible_v<CLogModels> && !std::is_copy_constructible_v<CLogModels> &&
+              !std::is_polymorphic_v<CLogModels>);
+static_assert(Is<CLogModels& (CLogModels::*)(const CLogModels&)>(&CLogModels::operator=));
+static_assert(std::is_same_v<decltype(CLogError::m_nType), int> && std::is_same_v<decltype(CLogModel::m_nStatus), int>);
+static_assert(std::is_same_v<decltype(CLogErrors::m_List), CList<CLogError, CLogError>>);
+static_assert(std::is_same_v<decltype(CLogModels::m_List), CList<CLogModel, CLogModel>>);
 
 TEST(SurfaceTest, ChecksAreCompileTime) { SUCCEED(); }
 

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -114,6 +115,15 @@ TEST(CStdioFileTest, FailedOpensAreResults) {
   EXPECT_EQ(error.m_lOsError, ENOENT);
   EXPECT_FALSE(file.Open(dir.path().c_str(), CFile::modeRead, &error));  // a folder
   EXPECT_FALSE(file.IsOpen());
+}
+
+TEST(CStdioFileTest, OpeningAFifoWithoutWriterDoesNotHang) {
+  TempDir dir;
+  const std::string name = dir.File("pipe");
+  ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
+  CFile file;
+  EXPECT_TRUE(file.Open(name.c_str(), kReadSharing));
+  file.Close();
 }
 
 TEST(CStdioFileTest, FullDeviceThrowsFileExceptionByPointer) {

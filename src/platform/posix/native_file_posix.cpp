@@ -33,11 +33,14 @@ int OpenNativeFile(const char* path, const FileOpenRequest& request, NativeHandl
   handle = kNoHandle;
   if (path == nullptr || *path == '\0') return ENOENT;
   int fd = -1;
+  // Non-blocking so that naming a FIFO never hangs the open; reads and
+  // writes block as usual once it is cleared below.
   do {
-    fd = ::open(path, OpenFlags(request), 0666);
+    fd = ::open(path, OpenFlags(request) | O_NONBLOCK, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return errno;
   UniqueNativeHandle owner(fd);
+  if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) return errno;
 
   struct stat info {};
   if (::fstat(fd, &info) != 0) return errno;

@@ -1,0 +1,38 @@
+// Reading and writing the recent models list file: one entry line per line,
+// each ending in CR LF. The reader also takes CR or LF alone, blank lines,
+// trailing white space and lines without a flag.
+#pragma once
+
+#include <kelmshore/mru/recent_model_entry.h>
+#include <kelmshore/platform/collections.h>
+#include <kelmshore/platform/cstring.h>
+
+#include <chrono>
+
+namespace kelmshore::detail {
+
+using EntryArray = CArray<CRecentModelEntry, CRecentModelEntry>;
+
+enum class ListState {
+  Read,
+  Missing,     // no such file: an empty list
+  Unreadable,  // the file exists but cannot be opened (held, no permission)
+};
+
+// Fills entries (emptied first) from the first maxEntries non-empty lines.
+// Checked lines past half of maxEntries load unchecked; tooManyChecked tells
+// whether there were any. A read error after the open throws CFileException*.
+ListState ReadListFile(const CString& name, long maxEntries, EntryArray& entries, bool& tooManyChecked);
+
+// Replaces the file with the first maxEntries entries that a line can hold,
+// through a temporary file renamed over it. Leaves the file as it is when
+// the temporary file cannot be written or another opener holds the file
+// exclusively. A write error throws CFileException*, the file intact.
+void WriteListFile(const CString& name, const EntryArray& entries, long maxEntries);
+
+// Updates hold the lock of this file beside the list across their read,
+// change and save; past the wait they leave the list as it is.
+CString ListLockName(const CString& name);
+inline constexpr std::chrono::milliseconds kListLockWait{2000};
+
+}  // namespace kelmshore::detail

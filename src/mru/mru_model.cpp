@@ -1,0 +1,109 @@
+#include <kelmshore/mru/mru_model.h>
+
+#include <kelmshore/frame/folders.h>
+
+#include "mru/list_file.h"
+#include "platform/file_lock.h"
+#include "platform/path.h"
+
+namespace {
+
+using kelmshore::detail::EntryArray;
+using kelmshore::detail::FileLock;
+using kelmshore::detail::ListState;
+using kelmshore::detail::ReadListFile;
+using kelmshore::detail::WriteListFile;
+
+// The array's first entry whose path is the entry line's path; -1 when none.
+INT_PTR FindPath(const CString& line, const EntryArray& entries) {
+  const CString path = line.Mid(1);
+  for (INT_PTR i = 0; i < entries.GetSize(); ++i) {
+    if (entries[i].m_strPath.CompareNoCase(path) == 0) return i;
+  }
+  return -1;
+}
+
+// Every change of the list holds its lock, so that changes from several
+// programs queue instead of overwriting each other.
+bool LockList(const CString& name, FileLock& lock) {
+  return !name.IsEmpty() &&
+         lock.Acquire(kelmshore::detail::ListLockName(name).GetStdString(), kelmshore::detail::kListLockWait) == 0;
+}
+
+// Read, change and save. A list that exists but cannot be read, or a lock
+// that stays taken, leaves the file as it is: saving the empty list read
+// would wipe it.
+template <typename Change>
+void ChangeListFile(const CString& name, long maxEntries, Change change) {
+  FileLock lock;
+  if (!LockList(name, lock)) return;
+  EntryArray entries;
+  bool tooManyChecked = false;
+  if (ReadListFile(name, maxEntries, entries, tooManyChecked) == ListState::Unreadable) return;
+  change(entries);
+  WriteListFile(name, entries, maxEntries);
+}
+
+}  // namespace
+
+CMRUModel::CMRUModel() : m_nListKind(0), m_nMaxEntries(40) {}
+CMRUModel::CMRUModel(const CMRUModel& other) = default;
+CMRUModel::~CMRUModel() = default;
+CMRUModel& CMRUModel::operator=(const CMRUModel& other) = default;
+
+void CMRUModel::SetParameters(int listKind, long maxEntries) {
+  m_nListKind = listKind;
+  m_nMaxEntries = maxEntries;
+}
+
+CString CMRUModel::GetFileName() {
+  char folder[MAX_PATH] = {};
+  // Without the product folder there is no list: never one at the root.
+  if (GetAppDataPath(folder) < 0) return CString();
+  // The folder ends in a separator already; the doubled one is harmless.
+  return CString(folder) + kelmshore::detail::kPathSeparator + (m_nListKind == 0 ? "veltranex.mru" : "lindqvart.mru");
+}
+
+int CMRUModel::LoadFile(CArray<CRecentModelEntry, CRecentModelEntry>& entries) {
+  bool tooManyChecked = false;
+  ReadListFile(GetFileName(), m_nMaxEntries, entries, tooManyChecked);
+  return tooManyChecked ? 1 : 0;
+}
+
+void CMRUModel::SaveFile(CArray<CRecentModelEntry, CRecentModelEntry>& entries) {
+  const CString name = GetFileName();
+  FileLock lock;
+  if (LockList(name, lock)) WriteListFile(name, entries, m_nMaxEntries);
+}
+
+void CMRUModel::RemoveFromList(CString line, CArray<CRecentModelEntry, CRecentModelEntry>& entries) {
+  const INT_PTR at = FindPath(line, entries);
+  if (at >= 0) entries.RemoveAt(at);
+}
+
+void CMRUModel::ReorderMRUList(CString line, CArray<CRecentModelEntry, CRecentModelEntry>& entries) {
+  RemoveFromList(line, entries);
+  const char flag = line.GetAt(0);
+  if (flag == '1') {
+    entries.InsertAt(0, CRecentModelEntry(line));
+  } else if (flag == '0') {
+    INT_PTR below = 0;
+    while (below < entries.GetSize() && entries[below].m_bChecked) ++below;
+    entries.InsertAt(below, CRecentModelEntry(line));
+  }
+}
+
+void CMRUModel::UpdateMRUList(CString line) {
+  ChangeListFile(GetFileName(), m_nMaxEntries, [&](EntryArray& entries) { ReorderMRUList(line, entries); });
+}
+
+void CMRUModel::RemoveFromMRUList(CString line) {
+  ChangeListFile(GetFileName(), m_nMaxEntries, [&](EntryArray& entries) { RemoveFromList(line, entries); });
+}
+
+bool CMRUModel::IsPresentAndCheckedInMRUList(CString line) {
+  EntryArray entries;
+  LoadFile(entries);
+  const INT_PTR at = FindPath(line, entries);
+  return at >= 0 && entries[at].m_bChecked;
+}

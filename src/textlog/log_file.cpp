@@ -1,0 +1,74 @@
+#include <kelmshore/textlog/log_file.h>
+
+namespace {
+
+// Read and write, created or cut to zero length, shared with nobody, text mode.
+constexpr UINT kOpenFlags = CFile::modeCreate | CFile::modeReadWrite;
+
+const char* PrefixOf(CLogFile::MsgType kind) {
+  if (kind == CLogFile::MsgWarning) return "Warning: ";
+  if (kind == CLogFile::MsgError) return "Error  : ";
+  return "";
+}
+
+}  // namespace
+
+CLogFile::CLogFile() : m_bOpen(0) {}
+
+CLogFile::~CLogFile() {
+  try {
+    CloseFile();
+  } catch (CException* e) {
+    e->Delete();
+  } catch (...) {
+    // Nothing may leave a destructor; the handle is closed all the same.
+  }
+}
+
+void CLogFile::SetFileName(CString name) { m_strFilePath = name; }
+
+int CLogFile::OpenFile(CString name) {
+  m_strFilePath = name;
+  // Reopening must not drop the held handle or its buffered text.
+  CloseFile();
+  try {
+    m_bOpen = m_file.Open(m_strFilePath, kOpenFlags) ? 1 : 0;
+  } catch (CException* e) {
+    e->Delete();
+    m_bOpen = 0;
+  }
+  return m_bOpen;
+}
+
+int CLogFile::OpenFile1() {
+  if (m_strFilePath.IsEmpty()) return 0;
+  return OpenFile(m_strFilePath);
+}
+
+void CLogFile::CloseFile() {
+  if (!m_bOpen) return;
+  // The handle is gone even when writing out the buffer fails.
+  m_bOpen = 0;
+  m_file.Close();
+}
+
+int CLogFile::WriteLog(CString message, CLogFile::MsgType kind) {
+  if (!m_bOpen && !OpenFile1()) return 0;
+  m_file.WriteString(PrefixOf(kind) + message);
+  m_file.WriteString("\n");
+  m_file.Flush();
+  return 1;
+}
+
+int CLogFile::WriteString(CString text) {
+  if (!m_bOpen && !OpenFile1()) return 0;
+  m_file.WriteString(text);
+  m_file.WriteString("\n");
+  return 1;
+}
+
+int CLogFile::WriteBlankLine() {
+  if (!m_bOpen && !OpenFile1()) return 0;
+  m_file.WriteString("\n");
+  return 1;
+}

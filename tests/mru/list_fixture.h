@@ -1,0 +1,66 @@
+// A product folder of its own for each test, with helpers to write and read
+// the list file as bytes and to show entry arrays as entry lines.
+#pragma once
+
+#include <kelmshore/frame/folders.h>
+#include <kelmshore/mru/mru_model.h>
+
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kelmshore::test {
+
+using EntryArray = CArray<CRecentModelEntry, CRecentModelEntry>;
+using Lines = std::vector<std::string>;
+
+class ListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char folder[MAX_PATH];
+    ASSERT_GE(GetAppDataPath(folder), 0);
+    m_folder = folder;
+    std::filesystem::create_directories(m_folder);
+  }
+
+  std::string ListPath(const char* name = "veltranex.mru") const { return m_folder + name; }
+  std::string ReadList() const { return ReadFileBytes(ListPath()); }
+  void WriteList(const std::string& bytes) const { WriteFileBytes(ListPath(), bytes); }
+
+  // Every line followed by CR LF, as the list is stored.
+  static std::string Stored(const Lines& lines) {
+    std::string bytes;
+    for (const std::string& line : lines) bytes += line + "\r\n";
+    return bytes;
+  }
+
+  static Lines EntryLines(const EntryArray& entries) {
+    Lines lines;
+    for (INT_PTR i = 0; i < entries.GetSize(); ++i) {
+      lines.push_back((entries[i].m_bChecked ? "1" : "0") + std::string(entries[i].m_strPath));
+    }
+    return lines;
+  }
+
+  static EntryArray Entries(const Lines& lines) {
+    EntryArray entries;
+    for (const std::string& line : lines) entries.Add(CRecentModelEntry(line.c_str()));
+    return entries;
+  }
+
+  Lines LoadedLines(CMRUModel& list) const {
+    EntryArray entries;
+    list.LoadFile(entries);
+    return EntryLines(entries);
+  }
+
+  TempDir m_dir;
+  ScopedEnv m_dataHome{"XDG_DATA_HOME", m_dir.path()};
+  std::string m_folder;  // ends in a separator
+};
+
+}  // namespace kelmshore::test

@@ -1,0 +1,261 @@
+#include <kelmshore/mru/mru_model.h>
+#include <kelmshore/platform/file.h>
+
+#include "mru/list_fixture.h"
+#include "textlog/child_process.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <sys/resource.h>
+
+namespace {
+
+using kelmshore::test::EntryArray;
+using kelmshore::test::Lines;
+using kelmshore::test::ReadFileBytes;
+using kelmshore::test::RunInChild;
+using kelmshore::test::ScopedEnv;
+
+class CMRUModelTest : public kelmshore::test::ListTest {};
+
+TEST_F(CMRUModelTest, FileNameDoublesTheSeparatorBeforeTheListName) {
+  CMRUModel list;
+  EXPECT_EQ(list.GetFileName(), (m_folder + "/veltranex.mru").c_str());
+  list.SetParameters(1, 40);
+  EXPECT_EQ(list.GetFileName(), (m_folder + "/lindqvart.mru").c_str());
+  list.UpdateMRUList("1/models/pump.dat");
+  EXPECT_EQ(ReadFileBytes(ListPath("lindqvart.mru")), "1/models/pump.dat\r\n");
+  EXPECT_FALSE(kelmshore::test::PathExists(ListPath()));
+
+  CMRUModel copy(list);
+  EXPECT_EQ(copy.GetFileName(), list.GetFileName());
+  copy = CMRUModel();
+  EXPECT_EQ(copy.GetFileName(), (m_folder + "/veltranex.mru").c_str());
+
+  ScopedEnv tooLong("XDG_DATA_HOME", "/" + std::string(300, 'x'));
+  EXPECT_EQ(list.GetFileName(), "");  // no folder, so no list at the root
+}
+
+TEST_F(CMRUModelTest, WithoutAFileAChangeCreatesIt) {
+  CMRUModel list;
+  list.RemoveFromMRUList("0/models/pump.dat");
+  ASSERT_TRUE(kelmshore::test::PathExists(ListPath()));
+  EXPECT_EQ(ReadList(), "");
+  list.UpdateMRUList("1/models/pump.dat");
+  EXPECT_EQ(ReadList(), "1/models/pump.dat\r\n");
+}
+
+struct ReorderCase {
+  const char* line;
+  Lines before;
+  Lines after;
+};
+
+TEST_F(CMRUModelTest, ReorderPutsTheEntryAtTheTopOfItsSection) {
+  const Lines acb = {"1/A.dat", "0/B.dat", "1/C.dat"};
+  const ReorderCase cases[] = {
+      {"0/X.dat", acb, {"1/A.dat", "0/X.dat", "0/B.dat", "1/C.dat"}},
+      {"1/X.dat", acb, {"1/X.dat", "1/A.dat", "0/B.dat", "1/C.dat"}},
+      {"x/B.dat", acb, {"1/A.dat", "1/C.dat"}},
+      {"0/a.DAT", acb, {"0/a.DAT", "0/B.dat", "1/C.dat"}},  // moved down, new spelling
+      {"1/C.dat", acb, {"1/C.dat", "1/A.dat", "0/B.dat"}},
+      {"", acb, acb},
+      {"0/X.dat", {}, {"0/X.dat"}},
+      {"0/X.dat", {"0/B.dat"}, {"0/X.dat", "0/B.dat"}},
+      {"0/X.dat", {"1/A.dat", "1/C.dat"}, {"1/A.dat", "1/C.dat", "0/X.dat"}},
+  };
+  CMRUModel list;
+  for (const ReorderCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    EntryArray entries = Entries(c.before);
+    list.ReorderMRUList(c.line, entries);
+    EXPECT_EQ(EntryLines(entries), c.after);
+  }
+}
+
+TEST_F(CMRUModelTest, RemoveTakesOnlyTheFirstMatch) {
+  CMRUModel list;
+  EntryArray entries = Entries({"0/B.dat", "1/A.dat", "0/a.dat"});
+  list.RemoveFromList("1/a.dat", entries);
+  EXPECT_EQ(EntryLines(entries), (Lines{"0/B.dat", "0/a.dat"}));
+  list.RemoveFromList("1/missing.dat", entries);
+  list.RemoveFromList("1/B.dat ", entries);  // nothing is normalised
+  EXPECT_EQ(EntryLines(entries), (Lines{"0/B.dat", "0/a.dat"}));
+}
+
+TEST_F(CMRUModelTest, UpdateReplacesTheEntryWhateverItsLetterCase) {
+  WriteList(Stored({"1/a.dat", "1/Models/pump.dat", "0/b.dat"}));
+  CMRUModel list;
+  list.UpdateMRUList("0/models/PUMP.dat");
+  EXPECT_EQ(ReadList(), Stored({"1/a.dat", "0/models/PUMP.dat", "0/b.dat"}));
+  list.RemoveFromMRUList("1/A.DAT");
+  EXPECT_EQ(ReadList(), Stored({"0/models/PUMP.dat", "0/b.dat"}));
+}
+
+TEST_F(CMRUModelTest, ReaderToleratesLineEndsBlankLinesAndMissingFlags) {
+  std::filesystem::copy_file(KELMSHORE_FIXTURES_DIR "/mru/tolerant.mru", ListPath());
+  const Lines expected = {"1/models/a.dat", "0/models/b.dat", "0/models/c.dat", "0x/models/d.dat", "1/models/e.dat"};
+  CMRUModel list;
+  EntryArray entries;
+  EXPECT_EQ(list.LoadFile(entries), 0);
+  EXPECT_EQ(EntryLines(entries), expected);
+
+  // Blank lines do not count toward the limit.
+  list.SetParameters(0, 2);
+  EXPECT_EQ(LoadedLines(list), (Lines{"1/models/a.dat", "0/models/b.dat"}));
+
+  list.SetParameters(0, 40);
+  for (const char* end : {"\r", "\n"}) {
+    std::string bytes;
+    for (const std::string& line : expected) bytes += line + end;
+    WriteList(bytes);
+    EXPECT_EQ(LoadedLines(list), expected) << "lines ending in " << (end[0] == '\r' ? "CR" : "LF");
+  }
+  list.SaveFile(entries);
+  EXPECT_EQ(ReadList(), Stored(expected));
+}
+
+struct HalfRuleCase {
+  long limit;
+  std::string flags;  // one file line per flag
+  std::string loaded;
+  int result;
+};
+
+std::string FlagsOf(const Lines& lines) {
+  std::string flags;
+  for (const std::string& line : lines) flags += line[0];
+  return flags;
+}
+
+TEST_F(CMRUModelTest, HalfTheLimitLoadsChecked) {
+  const HalfRuleCase cases[] = {
+      {40, std::string(25, '1'), std::string(20, '1') + std::string(5, '0'), 1},
+      {40, std::string(20, '1'), std::string(20, '1'), 0},
+      {40, "0" + std::string(21, '1') + "0", "0" + std::string(20, '1') + "00", 1},
+      {5, "11011", "11000", 1},  // half of an odd limit rounds down
+      {3, "1111", "100", 1},     // only the lines read count
+      {1, "1", "0", 1},
+      {0, "11", "", 0},
+      {-3, "1", "", 0},
+      {40, std::string(45, '0'), std::string(40, '0'), 0},
+  };
+  for (const HalfRuleCase& c : cases) {
+    SCOPED_TRACE("limit " + std::to_string(c.limit) + ", lines " + c.flags);
+    Lines lines;
+    for (std::size_t i = 0; i < c.flags.size(); ++i) lines.push_back(std::string(1, c.flags[i]) + "/m/" + std::to_string(i) + ".dat");
+    WriteList(Stored(lines));
+    CMRUModel list;
+    list.SetParameters(0, c.limit);
+    EntryArray entries;
+    EXPECT_EQ(list.LoadFile(entries), c.result);
+    const Lines loaded = EntryLines(entries);
+    EXPECT_EQ(FlagsOf(loaded), c.loaded);
+    for (std::size_t i = 0; i < loaded.size(); ++i) EXPECT_EQ(loaded[i].substr(1), lines[i].substr(1));
+  }
+}
+
+TEST_F(CMRUModelTest, SavesKeepTheLimit) {
+  Lines forty;
+  for (int i = 0; i < 45; ++i) forty.push_back("0/m/" + std::to_string(i) + ".dat");
+  WriteList(Stored(forty));
+  CMRUModel list;
+  EntryArray entries;
+  list.LoadFile(entries);
+  ASSERT_EQ(entries.GetSize(), 40);
+  entries.Add(CRecentModelEntry("0/m/extra.dat"));
+  list.SaveFile(entries);
+  forty.resize(40);
+  EXPECT_EQ(ReadList(), Stored(forty));
+
+  list.UpdateMRUList("0/m/new.dat");  // the 41st: the bottom one goes
+  forty.insert(forty.begin(), "0/m/new.dat");
+  forty.pop_back();
+  EXPECT_EQ(ReadList(), Stored(forty));
+
+  list.SetParameters(0, 0);
+  list.UpdateMRUList("1/m/zero.dat");
+  EXPECT_EQ(ReadList(), "");
+}
+
+TEST_F(CMRUModelTest, PresentAndCheckedAsLoaded) {
+  const std::string stored = "1/a.dat\r0/b.dat\r1/c.dat\r";
+  WriteList(stored);
+  CMRUModel list;
+  EXPECT_TRUE(list.IsPresentAndCheckedInMRUList("0/A.dat"));  // the query's flag does not matter
+  EXPECT_FALSE(list.IsPresentAndCheckedInMRUList("1/b.dat"));
+  EXPECT_FALSE(list.IsPresentAndCheckedInMRUList("1/missing.dat"));
+  EXPECT_TRUE(list.IsPresentAndCheckedInMRUList("1/c.dat"));
+  list.SetParameters(0, 2);  // c now loads unchecked
+  EXPECT_FALSE(list.IsPresentAndCheckedInMRUList("1/c.dat"));
+  EXPECT_EQ(ReadList(), stored);  // asking writes nothing
+}
+
+TEST_F(CMRUModelTest, ListHeldExclusivelyByAnotherOpenerIsLeftAsItIs) {
+  const std::string stored = Stored({"1/a.dat", "0/b.dat"});
+  WriteList(stored);
+  CMRUModel list;
+  {
+    CStdioFile holder;
+    ASSERT_TRUE(holder.Open(ListPath().c_str(), CFile::modeReadWrite));
+    list.UpdateMRUList("1/new.dat");
+    list.RemoveFromMRUList("1/a.dat");
+    EntryArray entries = Entries({"0/other.dat"});
+    list.SaveFile(entries);
+    EXPECT_EQ(list.LoadFile(entries), 0);
+    EXPECT_EQ(entries.GetSize(), 0);
+    EXPECT_FALSE(list.IsPresentAndCheckedInMRUList("1/a.dat"));
+  }
+  EXPECT_EQ(ReadList(), stored);
+  list.UpdateMRUList("1/new.dat");
+  EXPECT_EQ(ReadList(), Stored({"1/new.dat", "1/a.dat", "0/b.dat"}));
+}
+
+TEST_F(CMRUModelTest, PathsWithLineEndsAreNotStored) {
+  CMRUModel list;
+  EntryArray entries = Entries({"0/a.dat", "1/b\nc.dat", "0/d\r.dat", "0/e.dat"});
+  list.SaveFile(entries);
+  EXPECT_EQ(ReadList(), Stored({"0/a.dat", "0/e.dat"}));
+  list.UpdateMRUList("1/x\n0/injected.dat");
+  EXPECT_EQ(ReadList(), Stored({"0/a.dat", "0/e.dat"}));
+}
+
+TEST_F(CMRUModelTest, SaveLeavesNoTemporaryFileBehind) {
+  CMRUModel list;
+  for (int i = 0; i < 3; ++i) list.UpdateMRUList(("0/m/" + std::to_string(i) + ".dat").c_str());
+  std::vector<std::string> names;
+  for (const auto& item : std::filesystem::directory_iterator(m_folder)) names.push_back(item.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"veltranex.mru", "veltranex.mru.lock"}));
+}
+
+// A write error while saving reaches the caller, and the stored list stays whole.
+TEST_F(CMRUModelTest, FailedSaveKeepsTheStoredList) {
+  Lines lines;
+  for (int i = 0; i < 40; ++i) lines.push_back("1/models/" + std::string(200, 'a') + std::to_string(i) + ".dat");
+  const std::string stored = Stored(lines);
+  WriteList(stored);
+  const int outcome = RunInChild([] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{1024, 1024};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
+    CMRUModel list;
+    try {
+      list.UpdateMRUList("0/models/new.dat");
+      return 1;
+    } catch (CFileException* e) {
+      const bool diskFull = e->m_cause == CFileException::diskFull;
+      e->Delete();
+      return diskFull ? 0 : 2;
+    }
+  });
+  EXPECT_EQ(outcome, 0);
+  EXPECT_EQ(ReadList(), stored);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder), {}), 2);  // the list and its lock
+}
+
+}  // namespace

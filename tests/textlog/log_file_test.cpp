@@ -1,0 +1,182 @@
+#include <kelmshore/textlog/log_file.h>
+
+#include "support/test_support.h"
+#include "textlog/child_process.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <sys/resource.h>
+
+namespace {
+
+using kelmshore::test::PathExists;
+using kelmshore::test::ReadFileBytes;
+using kelmshore::test::RunInChild;
+using kelmshore::test::TempDir;
+using kelmshore::test::WriteFileBytes;
+
+struct LineCase {
+  const char* what;
+  std::function<int(CLogFile&)> write;
+  const char* bytes;
+};
+
+TEST(CLogFileTest, LineFormats) {
+  const LineCase cases[] = {
+      {"warning", [](CLogFile& f) { return f.WriteLog("abc", CLogFile::MsgWarning); }, "Warning: abc\r\n"},
+      {"error", [](CLogFile& f) { return f.WriteLog("abc", CLogFile::MsgError); }, "Error  : abc\r\n"},
+      {"other kind", [](CLogFile& f) { return f.WriteLog("abc", static_cast<CLogFile::MsgType>(2)); }, "abc\r\n"},
+      {"negative kind", [](CLogFile& f) { return f.WriteLog("abc", static_cast<CLogFile::MsgType>(-1)); }, "abc\r\n"},
+      {"empty error", [](CLogFile& f) { return f.WriteLog("", CLogFile::MsgError); }, "Error  : \r\n"},
+      {"line feed inside a message", [](CLogFile& f) { return f.WriteLog("a\nb", CLogFile::MsgWarning); },
+       "Warning: a\r\nb\r\n"},
+      {"free line", [](CLogFile& f) { return f.WriteString("a\nb"); }, "a\r\nb\r\n"},
+      {"carriage return kept", [](CLogFile& f) { return f.WriteString("a\r"); }, "a\r\r\n"},
+      {"blank line", [](CLogFile& f) { return f.WriteBlankLine(); }, "\r\n"},
+  };
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string name = dir.File("run.log");
+    CLogFile log;
+    log.SetFileName(name.c_str());
+    EXPECT_EQ(c.write(log), 1);
+    log.CloseFile();
+    EXPECT_EQ(ReadFileBytes(name), c.bytes);
+  }
+}
+
+TEST(CLogFileTest, WithoutANameNothingIsWritten) {
+  TempDir dir;
+  CLogFile log;
+  EXPECT_EQ(log.OpenFile1(), 0);
+  EXPECT_EQ(log.WriteLog("abc", CLogFile::MsgError), 0);
+  EXPECT_EQ(log.WriteString("abc"), 0);
+  EXPECT_EQ(log.WriteBlankLine(), 0);
+  log.CloseFile();
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST(CLogFileTest, EveryOpenStartsTheFileEmpty) {
+  TempDir dir;
+  const std::string name = dir.File("run.log");
+  WriteFileBytes(name, "old content\r\n");
+  CLogFile log;
+  ASSERT_EQ(log.OpenFile(name.c_str()), 1);
+  EXPECT_EQ(ReadFileBytes(name), "");
+
+  log.WriteString("one");
+  log.CloseFile();
+  log.CloseFile();  // closing twice does nothing
+  EXPECT_EQ(ReadFileBytes(name), "one\r\n");
+  log.WriteString("two");  // reopens the stored name, from empty
+  log.CloseFile();
+  EXPECT_EQ(ReadFileBytes(name), "two\r\n");
+}
+
+TEST(CLogFileTest, FailedOpenKeepsTheNameAndIsRetriedByEveryWrite) {
+  TempDir dir;
+  const std::string folder = dir.File("later");
+  const std::string name = folder + "/run.log";
+  CLogFile log;
+  EXPECT_EQ(log.OpenFile(name.c_str()), 0);
+  EXPECT_EQ(log.WriteString("lost"), 0);
+  EXPECT_FALSE(PathExists(name));
+
+  std::filesystem::create_directory(folder);
+  EXPECT_EQ(log.WriteString("kept"), 1);
+  log.CloseFile();
+  EXPECT_EQ(ReadFileBytes(name), "kept\r\n");
+}
+
+TEST(CLogFileTest, OnlyMarkedMessagesAreFlushed) {
+  TempDir dir;
+  const std::string name = dir.File("run.log");
+  {
+    CLogFile log;
+    log.SetFileName(name.c_str());
+    log.WriteString("free");
+    log.WriteBlankLine();
+    EXPECT_EQ(ReadFileBytes(name), "");
+    log.WriteLog("marked", CLogFile::MsgError);
+    EXPECT_EQ(ReadFileBytes(name), "free\r\n\r\nError  : marked\r\n");
+    log.WriteString("tail");
+  }  // the destructor writes out the rest
+  EXPECT_EQ(ReadFileBytes(name), "free\r\n\r\nError  : marked\r\ntail\r\n");
+}
+
+TEST(CLogFileTest, OpeningAgainClosesTheHeldFileFirst) {
+  TempDir dir;
+  const std::string first = dir.File("first.log");
+  const std::string second = dir.File("second.log");
+  CLogFile log;
+  ASSERT_EQ(log.OpenFile(first.c_str()), 1);
+  log.WriteString("buffered");
+  ASSERT_EQ(log.OpenFile(second.c_str()), 1);
+  EXPECT_EQ(ReadFileBytes(first), "buffered\r\n");
+
+  CLogFile other;  // the first file is no longer held
+  EXPECT_EQ(other.OpenFile(first.c_str()), 1);
+}
+
+TEST(CLogFileTest, SecondOpenerIsRefusedWhileTheFirstHoldsTheFile) {
+  TempDir dir;
+  const std::string name = dir.File("run.log");
+  CLogFile holder;
+  holder.SetFileName(name.c_str());
+  ASSERT_EQ(holder.WriteLog("held", CLogFile::MsgWarning), 1);
+
+  CLogFile second;
+  EXPECT_EQ(second.OpenFile(name.c_str()), 0);
+  EXPECT_EQ(second.WriteString("intruder"), 0);
+  const int childOpened = RunInChild([&] {
+    CLogFile other;
+    return other.OpenFile(name.c_str());
+  });
+  EXPECT_EQ(childOpened, 0) << "another process opened a log held open";
+  EXPECT_EQ(ReadFileBytes(name), "Warning: held\r\n");  // the refused opens cut nothing
+
+  holder.CloseFile();
+  EXPECT_EQ(second.WriteString("next"), 1);
+}
+
+// Writes past a file size limit fail as a full disk does.
+TEST(CLogFileTest, WriteErrorsReachTheCallerButNotFromTheDestructor) {
+  TempDir dir;
+  const std::string name = dir.File("full.log");
+  const int outcome = RunInChild([&] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{16, 16};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
+    CLogFile log;
+    log.SetFileName(name.c_str());
+    try {
+      log.WriteLog(CString('x', 64), CLogFile::MsgError);
+      return 1;
+    } catch (CFileException* e) {
+      const bool diskFull = e->m_cause == CFileException::diskFull;
+      e->Delete();
+      if (!diskFull) return 2;
+    }
+    if (log.WriteString("still open") != 1) return 3;
+    try {
+      log.CloseFile();
+      return 4;
+    } catch (CFileException* e) {
+      e->Delete();
+    }
+    {
+      CLogFile quiet;
+      quiet.SetFileName(name.c_str());
+      quiet.WriteString(CString('y', 64));
+    }  // closing here fails too, silently
+    return 0;
+  });
+  EXPECT_EQ(outcome, 0);
+}
+
+}  // namespace
