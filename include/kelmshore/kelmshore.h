@@ -17,6 +17,7 @@
 #include <kelmshore/xml/implementation_wrapper.h>
 #include <kelmshore/xml/xml_processor.h>
 #include <kelmshore/log/log_records.h>
+#include <kelmshore/log/xml_logger.h>
 #include <kelmshore/registry/vx_registry.h>
 #include <kelmshore/registry/companion.h>
 #include <kelmshore/textlog/log_file.h>
