@@ -128,6 +128,41 @@ struct XMLProcessorProbe : XMLProcessor {
   static_assert(std::is_same_v<decltype(m_CurrentElement), CXMLDOMElement>);
 };
 
+// The processing logger: assignment only, and every hook a derived logger replaces.
+static_assert(std::is_base_of_v<XMLProcessor, XMLLogger> && std::has_virtual_destructor_v<XMLLogger>);
+static_assert(std::is_default_constructible_v<XMLLogger> && !std::is_copy_constructible_v<XMLLogger> &&
+              std::is_copy_assignable_v<XMLLogger>);
+static_assert(Is<XMLLogger& (XMLLogger::*)(const XMLLogger&)>(&XMLLogger::operator=));
+static_assert(Is<int (XMLLogger::*)(CString, int, int)>(&XMLLogger::AddLog));
+static_assert(Is<int (XMLLogger::*)(CString)>(&XMLLogger::AddModelNode));
+static_assert(Is<void (XMLLogger::*)()>(&XMLLogger::ClearDocument));
+static_assert(Is<int (XMLLogger::*)()>(&XMLLogger::LoadLogs));
+static_assert(Is<int (XMLLogger::*)()>(&XMLLogger::SaveLogs));
+static_assert(Is<int (XMLLogger::*)(CString)>(&XMLLogger::SetModelName));
+static_assert(Is<void (XMLLogger::*)(int)>(&XMLLogger::SetModelStatus));
+static_assert(Is<void (XMLLogger::*)(const char*)>(&XMLLogger::StartDocument));
+static_assert(Is<int (*)(CString, const char*)>(&XMLLogger::CompareName));
+struct XMLLoggerProbe : XMLLogger {
+  static_assert(Is<CString (XMLLogger::*)()>(&XMLLoggerProbe::GetXMLFileName));
+  static_assert(Is<int (XMLLogger::*)(CXMLDOMElement&)>(&XMLLoggerProbe::CreateDocumentElement));
+  static_assert(Is<int (XMLLogger::*)(CXMLDOMNode&, CLogError*)>(&XMLLoggerProbe::CreateErrorNode));
+  static_assert(Is<int (XMLLogger::*)(CXMLDOMNode&, CLogErrors*)>(&XMLLoggerProbe::CreateErrorsNode));
+  static_assert(Is<int (XMLLogger::*)(CXMLDOMNode&, CLogModel*)>(&XMLLoggerProbe::CreateModelNode));
+  static_assert(Is<int (XMLLogger::*)(CXMLDOMNode&, CLogModels*)>(&XMLLoggerProbe::CreateModelsNode));
+  static_assert(Is<int (XMLLogger::*)(CXMLDOMElement&)>(&XMLLoggerProbe::ReadDocumentElement));
+  static_assert(Is<int (XMLLogger::*)(CXMLDOMNode&, CLogError&)>(&XMLLoggerProbe::ReadErrorNode));
+  static_assert(Is<int (XMLLogger::*)(CXMLDOMNode&, CLogErrors&)>(&XMLLoggerProbe::ReadErrorsNode));
+  static_assert(Is<int (XMLLogger::*)(CXMLDOMNode&)>(&XMLLoggerProbe::ReadModelNode));
+  static_assert(Is<int (XMLLogger::*)(CXMLDOMNode&)>(&XMLLoggerProbe::ReadModelsNode));
+  static_assert(Is<int (XMLLogger::*)(CXMLDOMElement&)>(&XMLLoggerProbe::UpdateDocumentElement));
+  static_assert(Is<int (XMLLogger::*)(CXMLDOMNode&)>(&XMLLoggerProbe::UpdateErrorNode));
+  static_assert(Is<int (XMLLogger::*)(CXMLDOMNode&)>(&XMLLoggerProbe::UpdateErrorsNode));
+  static_assert(Is<int (XMLLogger::*)(CXMLDOMNode&)>(&XMLLoggerProbe::UpdateModelNode));
+  static_assert(Is<int (XMLLogger::*)(CXMLDOMNode&)>(&XMLLoggerProbe::UpdateModelsNode));
+  static_assert(std::is_same_v<decltype(m_strXMLFileName), CString>);
+  static_assert(std::is_same_v<decltype(m_Models), CLogModels>);
+};
+
 // The interface wrapper template, for two of its interfaces.
 template <typename T>
 constexpr bool IsCallingWrapper() {

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -118,6 +121,78 @@ TEST(XMLLoggerTest, AssignmentKeepsLoggingToTheSamePosition) {
   TestLogger empty;
   copy = empty;
   EXPECT_EQ(copy.CurrentName(), "(none)");
+}
+
+}  // namespace
+
+namespace {
+
+// Derived loggers replace the hooks the way the product's programs do.
+class TaggingLogger : public TestLogger {
+ public:
+  using TestLogger::TestLogger;
+  int errorNodesWritten = 0;
+  int errorNodesRead = 0;
+
+ protected:
+  int CreateErrorNode(CXMLDOMNode& node, CLogError* error) override {
+    ++errorNodesWritten;
+    error->m_strDescription += " (tagged)";  // a copy: the logger's own message stays
+    return XMLLogger::CreateErrorNode(node, error);
+  }
+  int ReadErrorNode(CXMLDOMNode& node, CLogError& error) override {
+    ++errorNodesRead;
+    return XMLLogger::ReadErrorNode(node, error);
+  }
+};
+
+TEST(XMLLoggerTest, DerivedHooksTakeEffectInSaveAndLoad) {
+  TempDir dir;
+  TaggingLogger logger(dir.File("tagged.xml"));
+  logger.AddModelNode("pump");
+  logger.AddLog("one", 1, 1);
+  logger.AddLog("two", 1, 1);
+  EXPECT_EQ(logger.errorNodesWritten, 3);  // 1 + 2 messages over two saves
+  EXPECT_EQ(Describe(logger.Models()), "pump s0 w2 e0 [1/1:one;1/1:two;]");
+
+  TaggingLogger reader(dir.File("tagged.xml"));
+  ASSERT_TRUE(reader.LoadLogs());
+  EXPECT_EQ(reader.errorNodesRead, 2);
+  EXPECT_EQ(Describe(reader.Models()), "pump s0 w2 e0 [1/1:one (tagged);1/1:two (tagged);]");
+}
+
+// Programs built against the logger's class layout call its hooks by slot.
+// With the Itanium C++ ABI a pointer to a virtual member holds 1 + the
+// slot's byte offset; the destructor takes the first two slots.
+template <typename Member>
+std::ptrdiff_t SlotOf(Member member) {
+  static_assert(sizeof(Member) == 2 * sizeof(std::ptrdiff_t));
+  std::ptrdiff_t raw = 0;
+  std::memcpy(&raw, &member, sizeof raw);
+  return (raw - 1) / static_cast<std::ptrdiff_t>(sizeof(void*));
+}
+
+struct SlotProbe : XMLLogger {
+  static std::vector<std::ptrdiff_t> Slots() {
+    return {SlotOf(&SlotProbe::StartDocument),         SlotOf(&SlotProbe::Load),
+            SlotOf(&SlotProbe::Save),                  SlotOf(&SlotProbe::Init),
+            SlotOf(&SlotProbe::CreateComment),         SlotOf(&SlotProbe::CreateElement),
+            SlotOf(&SlotProbe::CreateTextElement),     SlotOf(&SlotProbe::CreateTextElementLong),
+            SlotOf(&SlotProbe::CreateTextElementBool), SlotOf(&SlotProbe::CreateTextElementFloat),
+            SlotOf(&SlotProbe::ReadDocumentElement),   SlotOf(&SlotProbe::ReadModelsNode),
+            SlotOf(&SlotProbe::ReadModelNode),         SlotOf(&SlotProbe::ReadErrorsNode),
+            SlotOf(&SlotProbe::ReadErrorNode),         SlotOf(&SlotProbe::CreateDocumentElement),
+            SlotOf(&SlotProbe::CreateModelsNode),      SlotOf(&SlotProbe::CreateModelNode),
+            SlotOf(&SlotProbe::CreateErrorsNode),      SlotOf(&SlotProbe::CreateErrorNode),
+            SlotOf(&SlotProbe::UpdateDocumentElement), SlotOf(&SlotProbe::UpdateModelsNode),
+            SlotOf(&SlotProbe::UpdateModelNode),       SlotOf(&SlotProbe::UpdateErrorsNode),
+            SlotOf(&SlotProbe::UpdateErrorNode)};
+  }
+};
+
+TEST(XMLLoggerTest, VirtualOperationsKeepTheirSlots) {
+  const std::vector<std::ptrdiff_t> slots = SlotProbe::Slots();
+  for (std::size_t i = 0; i < slots.size(); ++i) EXPECT_EQ(slots[i], static_cast<std::ptrdiff_t>(i + 2)) << i;
 }
 
 }  // namespace
