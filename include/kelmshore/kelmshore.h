@@ -8,12 +8,6 @@
 #include <kelmshore/platform/collections.h>
 #include <kelmshore/platform/file.h>
 #include <kelmshore/frame/folders.h>
-#include <kelmshore/log/log_records.h>
-#include <kelmshore/registry/vx_registry.h>
-#include <kelmshore/registry/companion.h>
-#include <kelmshore/textlog/log_file.h>
-#include <kelmshore/mru/recent_model_entry.h>
-#include <kelmshore/mru/mru_model.h>
 #include <kelmshore/xml/com.h>
 #include <kelmshore/xml/interfaces.h>
 #include <kelmshore/xml/com_exception.h>
@@ -22,3 +16,10 @@
 #include <kelmshore/xml/factories.h>
 #include <kelmshore/xml/implementation_wrapper.h>
 #include <kelmshore/xml/xml_processor.h>
+#include <kelmshore/log/log_records.h>
+#include <kelmshore/log/xml_logger.h>
+#include <kelmshore/registry/vx_registry.h>
+#include <kelmshore/registry/companion.h>
+#include <kelmshore/textlog/log_file.h>
+#include <kelmshore/mru/recent_model_entry.h>
+#include <kelmshore/mru/mru_model.h>

@@ -107,23 +107,6 @@ static_assert(sizeof(GUID) == 16);
 static_assert(MAX_PATH == 260);
 static_assert(FAILED(E_FAIL) && SUCCEEDED(S_FALSE));
 
-// Log records: value classes without virtual functions.
-static_assert(std::is_default_constructible_v<CLogError> && std::is_copy_constructible_v<CLogError> &&
-              std::is_move_constructible_v<CLogError> && std::is_copy_assignable_v<CLogError> &&
-              std::is_move_assignable_v<CLogError> && !std::is_polymorphic_v<CLogError>);
-static_assert(Is<CLogError& (CLogError::*)(const CLogError&)>(&CLogError::operator=));
-static_assert(Is<CLogError& (CLogError::*)(CLogError&&)>(&CLogError::operator=));
-static_assert(std::is_default_constructible_v<CLogErrors> && !std::is_copy_constructible_v<CLogErrors> &&
-              std::is_copy_assignable_v<CLogErrors> && !std::is_polymorphic_v<CLogErrors>);
-static_assert(Is<CLogErrors& (CLogErrors::*)(const CLogErrors&)>(&CLogErrors::operator=));
-static_assert(std::is_copy_constructible_v<CLogModel> && !std::is_polymorphic_v<CLogModel>);
-static_assert(Is<CLogModel& (CLogModel::*)(const CLogModel&)>(&CLogModel::operator=));
-static_assert(std::is_default_constructible_v<CLogModels> && !std::is_copy_constructible_v<CLogModels> &&
-              !std::is_polymorphic_v<CLogModels>);
-static_assert(Is<CLogModels& (CLogModels::*)(const CLogModels&)>(&CLogModels::operator=));
-static_assert(std::is_same_v<decltype(CLogError::m_nType), int> && std::is_same_v<decltype(CLogModel::m_nStatus), int>);
-static_assert(std::is_same_v<decltype(CLogErrors::m_List), CList<CLogError, CLogError>>);
-static_assert(std::is_same_v<decltype(CLogModels::m_List), CList<CLogModel, CLogModel>>);
 // XML document base.
 static_assert(std::is_copy_constructible_v<XMLProcessor> && std::is_copy_assignable_v<XMLProcessor>);
 static_assert(std::has_virtual_destructor_v<XMLProcessor>);
@@ -143,6 +126,41 @@ struct XMLProcessorProbe : XMLProcessor {
   static_assert(Is<long (*)(CString, long)>(&XMLProcessorProbe::GetLongValue));
   static_assert(std::is_same_v<decltype(m_Document), CXMLDOMDocument2>);
   static_assert(std::is_same_v<decltype(m_CurrentElement), CXMLDOMElement>);
+};
+
+// The processing logger: assignment only, and every hook a derived logger replaces.
+static_assert(std::is_base_of_v<XMLProcessor, XMLLogger> && std::has_virtual_destructor_v<XMLLogger>);
+static_assert(std::is_default_constructible_v<XMLLogger> && !std::is_copy_constructible_v<XMLLogger> &&
+              std::is_copy_assignable_v<XMLLogger>);
+static_assert(Is<XMLLogger& (XMLLogger::*)(const XMLLogger&)>(&XMLLogger::operator=));
+static_assert(Is<int (XMLLogger::*)(CString, int, int)>(&XMLLogger::AddLog));
+static_assert(Is<int (XMLLogger::*)(CString)>(&XMLLogger::AddModelNode));
+static_assert(Is<void (XMLLogger::*)()>(&XMLLogger::ClearDocument));
+static_assert(Is<int (XMLLogger::*)()>(&XMLLogger::LoadLogs));
+static_assert(Is<int (XMLLogger::*)()>(&XMLLogger::SaveLogs));
+static_assert(Is<int (XMLLogger::*)(CString)>(&XMLLogger::SetModelName));
+static_assert(Is<void (XMLLogger::*)(int)>(&XMLLogger::SetModelStatus));
+static_assert(Is<void (XMLLogger::*)(const char*)>(&XMLLogger::StartDocument));
+static_assert(Is<int (*)(CString, const char*)>(&XMLLogger::CompareName));
+struct XMLLoggerProbe : XMLLogger {
+  static_assert(Is<CString (XMLLogger::*)()>(&XMLLoggerProbe::GetXMLFileName));
+  static_assert(Is<int (XMLLogger::*)(CXMLDOMElement&)>(&XMLLoggerProbe::CreateDocumentElement));
+  static_assert(Is<int (XMLLogger::*)(CXMLDOMNode&, CLogError*)>(&XMLLoggerProbe::CreateErrorNode));
+  static_assert(Is<int (XMLLogger::*)(CXMLDOMNode&, CLogErrors*)>(&XMLLoggerProbe::CreateErrorsNode));
+  static_assert(Is<int (XMLLogger::*)(CXMLDOMNode&, CLogModel*)>(&XMLLoggerProbe::CreateModelNode));
+  static_assert(Is<int (XMLLogger::*)(CXMLDOMNode&, CLogModels*)>(&XMLLoggerProbe::CreateModelsNode));
+  static_assert(Is<int (XMLLogger::*)(CXMLDOMElement&)>(&XMLLoggerProbe::ReadDocumentElement));
+  static_assert(Is<int (XMLLogger::*)(CXMLDOMNode&, CLogError&)>(&XMLLoggerProbe::ReadErrorNode));
+  static_assert(Is<int (XMLLogger::*)(CXMLDOMNode&, CLogErrors&)>(&XMLLoggerProbe::ReadErrorsNode));
+  static_assert(Is<int (XMLLogger::*)(CXMLDOMNode&)>(&XMLLoggerProbe::ReadModelNode));
+  static_assert(Is<int (XMLLogger::*)(CXMLDOMNode&)>(&XMLLoggerProbe::ReadModelsNode));
+  static_assert(Is<int (XMLLogger::*)(CXMLDOMElement&)>(&XMLLoggerProbe::UpdateDocumentElement));
+  static_assert(Is<int (XMLLogger::*)(CXMLDOMNode&)>(&XMLLoggerProbe::UpdateErrorNode));
+  static_assert(Is<int (XMLLogger::*)(CXMLDOMNode&)>(&XMLLoggerProbe::UpdateErrorsNode));
+  static_assert(Is<int (XMLLogger::*)(CXMLDOMNode&)>(&XMLLoggerProbe::UpdateModelNode));
+  static_assert(Is<int (XMLLogger::*)(CXMLDOMNode&)>(&XMLLoggerProbe::UpdateModelsNode));
+  static_assert(std::is_same_v<decltype(m_strXMLFileName), CString>);
+  static_assert(std::is_same_v<decltype(m_Models), CLogModels>);
 };
 
 // The interface wrapper template, for two of its interfaces.
@@ -192,6 +210,23 @@ static_assert(Is<CInterfaceImplementationWrapper& (CInterfaceImplementationWrapp
 static_assert(std::is_base_of_v<CInterfaceImplementationWrapper, CDispatchInterfaceImplementationWrapper>);
 static_assert(std::has_virtual_destructor_v<CComException> && std::is_base_of_v<CException, CComException>);
 static_assert(!std::is_copy_constructible_v<CComException>);
+// Log records: value classes without virtual functions.
+static_assert(std::is_default_constructible_v<CLogError> && std::is_copy_constructible_v<CLogError> &&
+              std::is_move_constructible_v<CLogError> && std::is_copy_assignable_v<CLogError> &&
+              std::is_move_assignable_v<CLogError> && !std::is_polymorphic_v<CLogError>);
+static_assert(Is<CLogError& (CLogError::*)(const CLogError&)>(&CLogError::operator=));
+static_assert(Is<CLogError& (CLogError::*)(CLogError&&)>(&CLogError::operator=));
+static_assert(std::is_default_constructible_v<CLogErrors> && !std::is_copy_constructible_v<CLogErrors> &&
+              std::is_copy_assignable_v<CLogErrors> && !std::is_polymorphic_v<CLogErrors>);
+static_assert(Is<CLogErrors& (CLogErrors::*)(const CLogErrors&)>(&CLogErrors::operator=));
+static_assert(std::is_copy_constructible_v<CLogModel> && !std::is_polymorphic_v<CLogModel>);
+static_assert(Is<CLogModel& (CLogModel::*)(const CLogModel&)>(&CLogModel::operator=));
+static_assert(std::is_default_constructible_v<CLogModels> && !std::is_copy_constructible_v<CLogModels> &&
+              !std::is_polymorphic_v<CLogModels>);
+static_assert(Is<CLogModels& (CLogModels::*)(const CLogModels&)>(&CLogModels::operator=));
+static_assert(std::is_same_v<decltype(CLogError::m_nType), int> && std::is_same_v<decltype(CLogModel::m_nStatus), int>);
+static_assert(std::is_same_v<decltype(CLogErrors::m_List), CList<CLogError, CLogError>>);
+static_assert(std::is_same_v<decltype(CLogModels::m_List), CList<CLogModel, CLogModel>>);
 
 TEST(SurfaceTest, ChecksAreCompileTime) { SUCCEED(); }
 

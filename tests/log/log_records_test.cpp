@@ -1,5 +1,7 @@
 #include <kelmshore/log/log_records.h>
 
+#include "log/log_describe.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,26 +9,14 @@
 
 namespace {
 
+using kelmshore::test::Describe;
+
 CLogError Message(int type, int level, const char* text) {
   CLogError e;
   e.m_nType = type;
   e.m_nLevel = level;
   e.m_strDescription = text;
   return e;
-}
-
-std::string Describe(const CLogErrors& errors) {
-  std::string out;
-  for (POSITION pos = errors.m_List.GetHeadPosition(); pos != nullptr;) {
-    const CLogError& e = errors.m_List.GetNext(pos);
-    out += std::to_string(e.m_nType) + "/" + std::to_string(e.m_nLevel) + ":" + std::string(e.m_strDescription) + ";";
-  }
-  return out;
-}
-
-std::string Describe(const CLogModel& m) {
-  return std::string(m.m_strName) + " s" + std::to_string(m.m_nStatus) + " w" + std::to_string(m.m_nWarningCount) +
-         " e" + std::to_string(m.m_nErrorCount) + " [" + Describe(m.m_Errors) + "]";
 }
 
 CLogModel SampleModel() {

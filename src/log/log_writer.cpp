@@ -1,0 +1,64 @@
+// Writing the log document: Models / Model / (Name, Status, ErrorCount,
+// WarningCount, Errors / Error / (Type, Level, Description)).
+#include <kelmshore/log/xml_logger.h>
+
+namespace {
+
+// Makes an element current for a scope, then puts the previous one back.
+class CurrentElementScope {
+ public:
+  CurrentElementScope(CXMLDOMElement& current, const CXMLDOMElement& element) : m_current(current), m_saved(current) {
+    m_current = element;
+  }
+  ~CurrentElementScope() { m_current = m_saved; }
+  CurrentElementScope(const CurrentElementScope&) = delete;
+  CurrentElementScope& operator=(const CurrentElementScope&) = delete;
+
+ private:
+  CXMLDOMElement& m_current;
+  CXMLDOMElement m_saved;
+};
+
+}  // namespace
+
+int XMLLogger::CreateDocumentElement(CXMLDOMElement& element) {
+  return CompareName(element.GetNodeName(), "Models") == 0 ? TRUE : FALSE;
+}
+
+int XMLLogger::CreateModelsNode(CXMLDOMNode& node, CLogModels* models) {
+  CXMLDOMElement root = m_Document.CreateElement("Models");
+  m_CurrentElement = root;
+  m_Document.AppendChild(root);
+  for (POSITION pos = models->m_List.GetHeadPosition(); pos != nullptr;) {
+    CLogModel copy(models->m_List.GetNext(pos));
+    CreateModelNode(node, &copy);
+  }
+  return TRUE;
+}
+
+int XMLLogger::CreateModelNode(CXMLDOMNode& node, CLogModel* model) {
+  CurrentElementScope scope(m_CurrentElement, CreateElement("Model"));
+  CreateTextElement("Name", model->m_strName);
+  CreateTextElement("Status", model->m_nStatus > 0 ? "Complete" : "Not Complete");
+  CreateTextElementLong("ErrorCount", model->m_nErrorCount);
+  CreateTextElementLong("WarningCount", model->m_nWarningCount);
+  CreateErrorsNode(node, &model->m_Errors);
+  return TRUE;
+}
+
+int XMLLogger::CreateErrorsNode(CXMLDOMNode& node, CLogErrors* errors) {
+  CurrentElementScope scope(m_CurrentElement, CreateElement("Errors"));
+  for (POSITION pos = errors->m_List.GetHeadPosition(); pos != nullptr;) {
+    CLogError copy(errors->m_List.GetNext(pos));
+    CreateErrorNode(node, &copy);
+  }
+  return TRUE;
+}
+
+int XMLLogger::CreateErrorNode(CXMLDOMNode& /*node*/, CLogError* error) {
+  CurrentElementScope scope(m_CurrentElement, CreateElement("Error"));
+  CreateTextElementLong("Type", error->m_nType);
+  CreateTextElementLong("Level", error->m_nLevel);
+  CreateTextElement("Description", error->m_strDescription);
+  return TRUE;
+}

@@ -1,0 +1,108 @@
+#include <kelmshore/log/xml_logger.h>
+
+namespace {
+
+constexpr char kDeclarationData[] = "version='1.0' encoding='utf-8'";
+constexpr char kStylesheetData[] = "type=\"text/xsl\" href=\"RazivoFiles/RazIvo.xslt\"";
+
+// Position of an element in a list, or -1.
+INT_PTR IndexOf(const CList<CLogModel, CLogModel>& list, POSITION position) {
+  INT_PTR index = 0;
+  for (POSITION pos = list.GetHeadPosition(); pos != nullptr; ++index) {
+    if (pos == position) return index;
+    list.GetNext(pos);
+  }
+  return -1;
+}
+
+}  // namespace
+
+XMLLogger::XMLLogger() : m_posCurrentModel(nullptr) { ClearDocument(); }
+
+XMLLogger::~XMLLogger() = default;
+
+XMLLogger& XMLLogger::operator=(const XMLLogger& other) {
+  if (this == &other) return *this;
+  XMLProcessor::operator=(other);
+  m_strXMLFileName = other.m_strXMLFileName;
+  m_Models = other.m_Models;
+  const INT_PTR current = other.m_posCurrentModel != nullptr ? IndexOf(other.m_Models.m_List, other.m_posCurrentModel) : -1;
+  m_posCurrentModel = current >= 0 ? m_Models.m_List.FindIndex(current) : nullptr;
+  return *this;
+}
+
+void XMLLogger::StartDocument(const char* /*rootName*/) {
+  Init();
+  m_Document.SetProperty("SelectionLanguage", "XPath");
+  m_Document.SetAsync(FALSE);
+  m_Document.SetPreserveWhiteSpace(TRUE);
+  m_Document.AppendChild(m_Document.CreateProcessingInstruction("xml", kDeclarationData));
+  m_Document.AppendChild(m_Document.CreateProcessingInstruction("xml-stylesheet", kStylesheetData));
+}
+
+int XMLLogger::AddModelNode(CString name) {
+  if (m_posCurrentModel != nullptr) return FALSE;
+  if (!m_Models.m_List.IsEmpty()) return TRUE;
+  CLogModel model;
+  model.m_strName = name;
+  m_posCurrentModel = m_Models.m_List.AddTail(model);
+  return TRUE;
+}
+
+int XMLLogger::SetModelName(CString name) {
+  if (m_posCurrentModel == nullptr) {
+    AddModelNode(name);
+  } else {
+    m_Models.m_List.GetAt(m_posCurrentModel).m_strName = name;
+  }
+  return TRUE;
+}
+
+void XMLLogger::SetModelStatus(int status) {
+  if (m_posCurrentModel != nullptr) m_Models.m_List.GetAt(m_posCurrentModel).m_nStatus = status;
+}
+
+int XMLLogger::AddLog(CString text, int type, int level) {
+  if (m_posCurrentModel == nullptr) return FALSE;
+  CLogModel& model = m_Models.m_List.GetAt(m_posCurrentModel);
+  CLogError message;
+  message.m_nType = type;
+  message.m_nLevel = level;
+  message.m_strDescription = text;
+  model.m_Errors.m_List.AddTail(message);
+  if (type == 1) ++model.m_nWarningCount;
+  if (type == 2) ++model.m_nErrorCount;
+  SaveLogs();
+  return TRUE;
+}
+
+void XMLLogger::ClearDocument() {
+  m_strXMLFileName.Empty();
+  m_Models = CLogModels();
+  m_posCurrentModel = nullptr;
+}
+
+int XMLLogger::LoadLogs() {
+  Init();
+  if (!Load(GetXMLFileName(), false)) return FALSE;
+  CXMLDOMElement root = m_Document.GetDocumentElement();
+  return ReadDocumentElement(root);
+}
+
+int XMLLogger::SaveLogs() {
+  StartDocument("Models");
+  CXMLDOMNode none;
+  CreateModelsNode(none, &m_Models);
+  Save(m_strXMLFileName, false);
+  return TRUE;
+}
+
+int XMLLogger::CompareName(CString name, const char* literal) { return name.CompareNoCase(literal); }
+
+CString XMLLogger::GetXMLFileName() { return m_strXMLFileName; }
+
+int XMLLogger::UpdateDocumentElement(CXMLDOMElement&) { return TRUE; }
+int XMLLogger::UpdateModelsNode(CXMLDOMNode&) { return TRUE; }
+int XMLLogger::UpdateModelNode(CXMLDOMNode&) { return TRUE; }
+int XMLLogger::UpdateErrorsNode(CXMLDOMNode&) { return TRUE; }
+int XMLLogger::UpdateErrorNode(CXMLDOMNode&) { return TRUE; }

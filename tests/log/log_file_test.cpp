@@ -1,0 +1,122 @@
+// The log file on disk: the bytes the writer produces, files other tools
+// wrote, and a program killed while it saves.
+#include <kelmshore/log/xml_logger.h>
+
+#include "log/log_describe.h"
+#include "log/test_logger.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using kelmshore::test::Describe;
+using kelmshore::test::ReadFileBytes;
+using kelmshore::test::TempDir;
+using kelmshore::test::TestLogger;
+
+const std::string kFixtures = KELMSHORE_FIXTURES_DIR "/log/";
+
+TEST(LogFileTest, WriterProducesTheDocumentInItsOrder) {
+  TempDir dir;
+  const std::string file = dir.File("run.xml");
+  TestLogger logger(file);
+  logger.AddModelNode("pump");
+  logger.AddLog("a < b & \"c\"", 1, 2);
+  logger.AddLog("", 2, -1);
+  logger.SetModelStatus(7);
+  logger.Models().m_List.AddTail(CLogModel());
+  logger.Models().m_List.GetTail().m_strName = "valve";
+  logger.Models().m_List.GetTail().m_nStatus = -3;
+  logger.SaveLogs();
+  EXPECT_EQ(ReadFileBytes(file),
+            "<?xml version='1.0' encoding='utf-8'?>"
+            "<?xml-stylesheet type=\"text/xsl\" href=\"RazivoFiles/RazIvo.xslt\"?>"
+            "<Models><Model><Name>pump</Name><Status>Complete</Status><ErrorCount>1</ErrorCount>"
+            "<WarningCount>1</WarningCount><Errors>"
+            "<Error><Type>1</Type><Level>2</Level><Description>a &lt; b &amp; \"c\"</Description></Error>"
+            "<Error><Type>2</Type><Level>-1</Level><Description></Description></Error>"
+            "</Errors></Model>"
+            "<Model><Name>valve</Name><Status>Not Complete</Status><ErrorCount>0</ErrorCount>"
+            "<WarningCount>0</WarningCount><Errors/></Model></Models>");
+
+  TestLogger reader(file);
+  ASSERT_TRUE(reader.LoadLogs());
+  EXPECT_EQ(Describe(reader.Models()),
+            "pump s1 w1 e1 [1/2:a < b & \"c\";2/-1:;] | valve s0 w0 e0 []");
+  EXPECT_EQ(reader.CurrentName(), "valve");
+}
+
+TEST(LogFileTest, TextKeepsItsBytesInTheCodePage) {
+  const struct {
+    const char* locale;
+    const char* name;
+  } cases[] = {{"en_US.CP1252", "caf\xE9 \x80"}, {"ja_JP.SJIS", "\x95\x5C\x8E\xA6"}, {"C.UTF-8", "caf\xC3\xA9"}};
+  std::string missing;
+  for (const auto& c : cases) {
+    kelmshore::test::ScopedThreadLocale locale(c.locale);
+    if (!locale.Active()) {
+      missing += std::string(" ") + c.locale;
+      continue;
+    }
+    TempDir dir;
+    TestLogger logger(dir.File("text.xml"));
+    logger.AddModelNode(c.name);
+    logger.AddLog("line one\r\nline two\ttab", 1, 1);
+    TestLogger reader(dir.File("text.xml"));
+    ASSERT_TRUE(reader.LoadLogs()) << c.locale;
+    EXPECT_EQ(Describe(reader.Models()), std::string(c.name) + " s0 w1 e0 [1/1:line one\r\nline two\ttab;]")
+        << c.locale;
+  }
+  if (!missing.empty()) GTEST_SKIP() << "locales not installed:" << missing;
+}
+
+TEST(LogFileTest, ReadsFilesOtherToolsWrote) {
+  const std::string expected = "pump \xC3\xA9 s1 w1 e1 [1/2:low flow;2/3:no outlet;]";
+  kelmshore::test::ScopedThreadLocale utf8("C.UTF-8");
+  for (const char* name : {"indented.xml", "crlf_bom.xml", "utf16le.xml"}) {
+    TestLogger logger(kFixtures + name);
+    ASSERT_TRUE(logger.LoadLogs()) << name;
+    EXPECT_EQ(Describe(logger.Models()), expected) << name;
+  }
+}
+
+// A child logs messages without end; the parent kills it at different
+// moments. The file must always load and hold a whole prefix of the messages.
+TEST(LogFileTest, KilledWhileSavingLeavesALoadableLog) {
+  TempDir dir;
+  const std::string file = dir.File("killed.xml");
+  int loaded = 0;
+  for (int round = 0; round < 25; ++round) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      TestLogger logger(file);
+      logger.AddModelNode("pump");
+      for (int i = 0;; ++i) logger.AddLog(CString(std::to_string(i).c_str()), 1, 1);
+    }
+    ::usleep(static_cast<useconds_t>(2000 + round * 700));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+
+    if (!kelmshore::test::PathExists(file)) continue;  // killed before the first save
+    TestLogger reader(file);
+    ASSERT_TRUE(reader.LoadLogs()) << "round " << round;
+    const CLogModel& model = reader.Models().m_List.GetHead();
+    int expected = 0;
+    for (POSITION pos = model.m_Errors.m_List.GetHeadPosition(); pos != nullptr; ++expected) {
+      ASSERT_EQ(model.m_Errors.m_List.GetNext(pos).m_strDescription, std::to_string(expected).c_str());
+    }
+    EXPECT_EQ(model.m_nWarningCount, expected);
+    ++loaded;
+  }
+  EXPECT_GT(loaded, 0);
+}
+
+}  // namespace
