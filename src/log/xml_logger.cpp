@@ -84,6 +84,9 @@ void XMLLogger::ClearDocument() {
 
 int XMLLogger::LoadLogs() {
   Init();
+  // A fresh document drops text that is only white space; a message of
+  // blanks must read back as it was written.
+  if (m_Document) m_Document.SetPreserveWhiteSpace(TRUE);
   if (!Load(GetXMLFileName(), false)) return FALSE;
   CXMLDOMElement root = m_Document.GetDocumentElement();
   return ReadDocumentElement(root);
