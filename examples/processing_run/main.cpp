@@ -1,6 +1,8 @@
-// A sample processing run through the library's public API. It writes a text
-// log and records the models it processes in the recent models list, inside
-// a demo folder beside the program; --real uses the user's own folders.
+// A sample processing run through the library's public API. It keeps a
+// processing log through a logger of its own, writes a text log, records the
+// models it processes in the recent models list and looks for the companion
+// product, inside a demo folder beside the program; --real uses the user's
+// own folders.
 #include <kelmshore/kelmshore.h>
 
 #include <cstdio>
@@ -20,6 +22,20 @@ struct Model {
   const char* path;
   bool checked;
   const char* warning;  // nullptr when the model processes cleanly
+  const char* error;    // nullptr when the model completes
+};
+
+// The program's own logger: it names the file and opens one model after
+// another in the same log.
+class RunLogger : public XMLLogger {
+ public:
+  explicit RunLogger(const CString& fileName) { m_strXMLFileName = fileName; }
+  void StartModel(const char* name) {
+    CLogModel model;
+    model.m_strName = name;
+    m_posCurrentModel = m_Models.m_List.AddTail(model);
+  }
+  CString FileName() { return GetXMLFileName(); }
 };
 
 void PrintFolders() {
@@ -63,10 +79,12 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(appData, error);
 
   const Model models[] = {
-      {"/srv/models/Area 2/pump.dat", true, nullptr},
-      {"/srv/models/Area 2/valve.dat", false, "valve has no supports; default supports used"},
-      {"/srv/jobs/line 7.dat", false, nullptr},
+      {"/srv/models/Area 2/pump.dat", true, nullptr, nullptr},
+      {"/srv/models/Area 2/valve.dat", false, "valve has no supports; default supports used", nullptr},
+      {"/srv/jobs/line 7.dat", false, "segment 4 is shorter than its fittings",
+       "line 7 has no outlet: processing stopped"},
   };
+  RunLogger processingLog(CString(appData) + "processing_run.xml");
   const CString logName = CString(appData) + "processing_run.log";
   CLogFile log;
   log.SetFileName(logName);
@@ -74,7 +92,18 @@ int main(int argc, char** argv) {
   CMRUModel recent;
   for (const Model& model : models) {
     log.WriteString(CString("Model ") + model.path);
-    if (model.warning != nullptr) log.WriteLog(model.warning, CLogFile::MsgWarning);
+    processingLog.StartModel(model.path);
+    processingLog.AddLog("model read", 0, 1);
+    if (model.warning != nullptr) {
+      log.WriteLog(model.warning, CLogFile::MsgWarning);
+      processingLog.AddLog(model.warning, 1, 2);
+    }
+    if (model.error != nullptr) {
+      log.WriteLog(model.error, CLogFile::MsgError);
+      processingLog.AddLog(model.error, 2, 3);
+    }
+    processingLog.SetModelStatus(model.error == nullptr ? 1 : 0);
+    processingLog.SaveLogs();
     recent.UpdateMRUList(CString(model.checked ? "1" : "0") + model.path);
   }
   log.WriteBlankLine();
@@ -83,6 +112,7 @@ int main(int argc, char** argv) {
   log.WriteString(summary);
   log.CloseFile();
 
+  std::printf("\nProcessing log (rewritten after every message):\n  %s\n", processingLog.FileName().GetString());
   std::printf("\nText log:\n  %s\n", logName.GetString());
   std::printf("\nRecent models list:\n  %s\n", recent.GetFileName().GetString());
   CArray<CRecentModelEntry, CRecentModelEntry> entries;
@@ -90,5 +120,6 @@ int main(int argc, char** argv) {
   for (INT_PTR i = 0; i < entries.GetSize(); ++i) {
     std::printf("  [%c] %s\n", entries[i].m_bChecked ? 'x' : ' ', entries[i].m_strModelName.GetString());
   }
+  std::printf("\nCompanion product generation: %d\n", GetInstalledLindqvartGen());
   return 0;
 }
