@@ -138,7 +138,7 @@ int RunAdd(const Command& self, const ParsedArguments& arguments) {
   std::printf("recorded %s%s in %s\n", Quoted(path).c_str(), entries[at].m_bChecked ? " as checked" : "",
               Quoted(list.file).c_str());
   if (checked && !entries[at].m_bChecked) {
-    std::fprintf(stderr, "%s: a list of %ld entries keeps no checked model, so it is unchecked\n",
+    std::fprintf(stderr, "%s: a list of %ld entries loads no model checked, so it reads back unchecked\n",
                  self.FullName().c_str(), list.maxEntries);
   }
   return kExitDone;
