@@ -1,6 +1,6 @@
 # Thin front for the CMake presets. `make demo` runs the example processing run,
 # `make test` builds and runs the whole suite.
-.PHONY: all deps build test demo asan release install clean
+.PHONY: all deps build test demo asan release install package clean
 
 PACKAGES_SCRIPT := cmake/ensure-packages.sh
 
@@ -34,6 +34,10 @@ release: deps
 PREFIX ?= /usr/local
 install: release
 	cmake --install build/release --prefix $(PREFIX)
+
+# The Debian package, from the release build: build/release/kelmshore_*.deb
+package: release
+	cd build/release && cpack -G DEB
 
 clean:
 	rm -rf build
