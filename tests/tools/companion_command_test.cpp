@@ -57,7 +57,8 @@ TEST_F(CompanionCommandTest, ExplanationAgreesWithTheLibraryForEveryKindOfRegist
       {"11.2", kProductCode, true, "11.2", 0, "major 11 is 10 or more, minor 2 is below 5: no generation"},
       {"10 without a dot", kProductCode, true, "10", 2, "minor 10 is 9 or more: generation 2"},
       {"no version", kProductCode, true, "", 0, "major 0 is below 10: no generation"},
-      {"program file missing", kProductCode, false, "10.9", 0, "program file cannot be opened (none named, missing, a folder or unreadable): not installed"},
+      {"program file missing", kProductCode, false, "10.9", 0,
+       "program file cannot be opened (none named, missing, a folder or unreadable): not installed"},
       // Sorts before the product code, which is registered beside it.
       {"another first subkey", "{00000000-0000-0000-0000-000000000000}", true, "10.9", 0,
        "(only the first is looked at): not installed", true},
@@ -81,7 +82,8 @@ TEST_F(CompanionCommandTest, NoRegistrationAtAll) {
   ASSERT_EQ(LibraryGeneration(), 0);
   Check({{{"companion", "--explain"},
           1,
-          Is("key HKEY_LOCAL_MACHINE\\Software\\Quarnel\\Lindqvart (64-bit view): missing or without subkeys: not installed\n0\n"),
+          Is("key HKEY_LOCAL_MACHINE\\Software\\Quarnel\\Lindqvart (64-bit view): "
+             "missing or without subkeys: not installed\n0\n"),
           Nothing()}});
 }
 

@@ -26,7 +26,10 @@ TEST_F(MruCommandsTest, AddListCheckRemoveWorkOnTheStoredList) {
       {{"mru", "add", "/srv/models/pump.dat", "--checked"}, 0, Is(Recorded("/srv/models/pump.dat", true)), Nothing()},
       {{"mru", "add", "/srv/models/valve.dat"}, 0, Is(Recorded("/srv/models/valve.dat")), Nothing()},
       {{"mru", "add", "/srv/jobs/line 7.dat", "--checked"}, 0, Is(Recorded("/srv/jobs/line 7.dat", true)), Nothing()},
-      {{"mru", "list"}, 0, Is("[x] /srv/jobs/line 7.dat\n[x] /srv/models/pump.dat\n[ ] /srv/models/valve.dat\n"), Nothing()},
+      {{"mru", "list"},
+       0,
+       Is("[x] /srv/jobs/line 7.dat\n[x] /srv/models/pump.dat\n[ ] /srv/models/valve.dat\n"),
+       Nothing()},
       {{"mru", "check", "/SRV/models/PUMP.dat"}, 0, Is("checked\n"), Nothing()},
       {{"mru", "check", "/srv/models/valve.dat"}, 1, Is("unchecked\n"), Nothing()},
       {{"mru", "check", "/srv/models/gate.dat"}, 1, Is("not in the list\n"), Nothing()},
@@ -55,7 +58,8 @@ TEST_F(MruCommandsTest, MaxIsTheListsSize) {
   Check({
       // Half of 4 load checked: the third checked one is listed unchecked.
       {{"mru", "list", "--max", "4"}, 0, Is("[x] /a.dat\n[x] /b.dat\n[ ] /c.dat\n[ ] /d.dat\n"),
-       Is("kelmshore mru list: \"" + ListFile() + "\" holds more checked models than 2; the later ones are listed unchecked\n")},
+       Is("kelmshore mru list: \"" + ListFile() +
+          "\" holds more checked models than 2; the later ones are listed unchecked\n")},
       {{"mru", "list", "--max=6"}, 0, Is("[x] /a.dat\n[x] /b.dat\n[x] /c.dat\n[ ] /d.dat\n"), Nothing()},
       {{"mru", "list", "--max", "0"}, 2, Nothing(), Has("--max takes a whole number from 1 to 2147483647, not \"0\"")},
       {{"mru", "list", "--max", "-3"}, 2, Nothing(), Has("not \"-3\"")},
@@ -71,7 +75,11 @@ TEST_F(MruCommandsTest, MaxIsTheListsSize) {
 TEST_F(MruCommandsTest, PathsTheListCannotKeepAreRefusedAndNothingIsWritten) {
   WriteList("1/a.dat\r\n");
   Check({
-      {{"mru", "add", "/x.dat\r\n1/injected.dat"}, 2, Nothing(), Has("the path holds a control character: \"/x.dat\\x0d\\x0a1/injected.dat\"")},
+      // A line end would smuggle a second entry into the file.
+      {{"mru", "add", "/x.dat\r\n1/injected.dat"},
+       2,
+       Nothing(),
+       Has("the path holds a control character: \"/x.dat\\x0d\\x0a1/injected.dat\"")},
       {{"mru", "add", "/x.dat\t"}, 2, Nothing(), Has("control character")},
       {{"mru", "add", "/x.dat "}, 2, Nothing(), Has("ends in a space")},
       {{"mru", "add", ""}, 2, Nothing(), Has("the path is empty")},

@@ -49,7 +49,10 @@ TEST_F(RegistryCommandsTest, QueryWithoutDataExitsOneNamingTheKey) {
           ": the key or value is missing, empty or longer than 256 bytes\n")},
       {{"reg", "query", kSample, "Empty"}, 1, Nothing(), Has("the value \"Empty\"")},
       {{"reg", "query", kSample, "Long"}, 1, Nothing(), Has("the value \"Long\"")},
-      {{"reg", "query", "Software\\Nowhere"}, 1, Nothing(), Has("the unnamed value of HKEY_LOCAL_MACHINE\\Software\\Nowhere")},
+      {{"reg", "query", "Software\\Nowhere"},
+       1,
+       Nothing(),
+       Has("the unnamed value of HKEY_LOCAL_MACHINE\\Software\\Nowhere")},
       {{"reg", "query", kSample, "Count", "--view", "32"}, 1, Nothing(), Has("Sample (32-bit view)")},
   });
 }
@@ -60,7 +63,8 @@ TEST_F(RegistryCommandsTest, EnumListsSubkeysSortedIgnoringCase) {
       {{"reg", "enum", "HKLM\\Software"}, 0, Is("Quarnel\nWow6432Node\n"), Nothing()},
       {{"reg", "enum", "Software", "--view", "32"}, 0, Is("Quarnel\n"), Nothing()},
       {{"reg", "enum", "Software\\Quarnel\\Sample\\Alpha"}, 1, Nothing(),
-       Is("kelmshore reg enum: HKEY_LOCAL_MACHINE\\Software\\Quarnel\\Sample\\Alpha (64-bit view) has no subkeys, or does not exist\n")},
+       Is("kelmshore reg enum: HKEY_LOCAL_MACHINE\\Software\\Quarnel\\Sample\\Alpha (64-bit view) "
+          "has no subkeys, or does not exist\n")},
       {{"reg", "enum", "Software\\Nowhere"}, 1, Nothing(), Has("has no subkeys, or does not exist")},
   });
 }

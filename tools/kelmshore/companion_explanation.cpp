@@ -31,7 +31,9 @@ CompanionExplanation ExplainCompanion() {
   const std::string key = std::string("HKEY_LOCAL_MACHINE\\") + kRegistrationKey + " (64-bit view)";
 
   const CString installation = registry.EnumReg(kRegistrationKey, 0, k64BitView);
-  if (installation.IsEmpty()) return Conclude(explanation, "key " + key + ": missing or without subkeys: not installed", 0);
+  if (installation.IsEmpty()) {
+    return Conclude(explanation, "key " + key + ": missing or without subkeys: not installed", 0);
+  }
   explanation.steps.push_back("key " + key + ": first subkey " + Quoted(installation.GetStdString()));
   if (installation.CompareNoCase(kProductCode) != 0) {
     return Conclude(explanation,
@@ -58,11 +60,11 @@ CompanionExplanation ExplainCompanion() {
   explanation.steps.push_back("program file can be opened");
 
   const std::string major = "major " + std::to_string(fields[0]);
-  const std::string minor = "minor " + std::to_string(fields[1]);
   if (fields[0] < 10) return Conclude(explanation, major + " is below 10: no generation", 0);
-  if (fields[1] >= 9) return Conclude(explanation, major + " is 10 or more, " + minor + " is 9 or more: generation 2", 2);
-  if (fields[1] >= 5) return Conclude(explanation, major + " is 10 or more, " + minor + " is from 5 to 8: generation 1", 1);
-  return Conclude(explanation, major + " is 10 or more, " + minor + " is below 5: no generation", 0);
+  const std::string minor = major + " is 10 or more, minor " + std::to_string(fields[1]);
+  if (fields[1] >= 9) return Conclude(explanation, minor + " is 9 or more: generation 2", 2);
+  if (fields[1] >= 5) return Conclude(explanation, minor + " is from 5 to 8: generation 1", 1);
+  return Conclude(explanation, minor + " is below 5: no generation", 0);
 }
 
 }  // namespace kelmshore::tool

@@ -69,6 +69,17 @@ std::optional<int> OpenList(const Command& self, const ParsedArguments& argument
   return std::nullopt;
 }
 
+// For the commands that take a PATH: an empty one names no model.
+std::optional<int> OpenListForPath(const Command& self, const ParsedArguments& arguments, RecentList& list) {
+  if (arguments.operands[0].empty()) return Report(self, kExitError, "the path is empty");
+  return OpenList(self, arguments, list);
+}
+
+int ReportNotWritten(const Command& self, const RecentList& list) {
+  return Report(self, kExitError,
+                "could not write the list " + Quoted(list.file) + " (held by another program, or not writable)");
+}
+
 // The index of the first entry whose path matches, as the library matches
 // them: whole, ignoring case. -1 when none does.
 INT_PTR FindEntry(const EntryArray& entries, const CString& path) {
@@ -123,7 +134,9 @@ int RunAdd(const Command& self, const ParsedArguments& arguments) {
   std::error_code error;
   const std::filesystem::path folder = std::filesystem::path(list.file).parent_path();
   std::filesystem::create_directories(folder, error);
-  if (error) return Report(self, kExitError, "cannot create the folder " + Quoted(folder.string()) + ": " + error.message());
+  if (error) {
+    return Report(self, kExitError, "cannot create the folder " + Quoted(folder.string()) + ": " + error.message());
+  }
 
   const bool checked = arguments.Has("--checked");
   list.model.UpdateMRUList(EntryLine(checked, path));
@@ -132,9 +145,7 @@ int RunAdd(const Command& self, const ParsedArguments& arguments) {
   EntryArray entries;
   list.model.LoadFile(entries);
   const INT_PTR at = FindEntry(entries, path.c_str());
-  if (at < 0) {
-    return Report(self, kExitError, "could not write the list " + Quoted(list.file) + " (held by another program, or not writable)");
-  }
+  if (at < 0) return ReportNotWritten(self, list);
   std::printf("recorded %s%s in %s\n", Quoted(path).c_str(), entries[at].m_bChecked ? " as checked" : "",
               Quoted(list.file).c_str());
   if (checked && !entries[at].m_bChecked) {
@@ -146,9 +157,8 @@ int RunAdd(const Command& self, const ParsedArguments& arguments) {
 
 int RunRemove(const Command& self, const ParsedArguments& arguments) {
   const std::string& path = arguments.operands[0];
-  if (path.empty()) return Report(self, kExitError, "the path is empty");
   RecentList list;
-  if (const auto failed = OpenList(self, arguments, list)) return *failed;
+  if (const auto failed = OpenListForPath(self, arguments, list)) return *failed;
   EntryArray entries;
   list.model.LoadFile(entries);
   const INT_PTR before = CountEntries(entries, path.c_str());
@@ -158,18 +168,15 @@ int RunRemove(const Command& self, const ParsedArguments& arguments) {
 
   list.model.RemoveFromMRUList(EntryLine(false, path));
   list.model.LoadFile(entries);
-  if (CountEntries(entries, path.c_str()) >= before) {
-    return Report(self, kExitError, "could not write the list " + Quoted(list.file) + " (held by another program, or not writable)");
-  }
+  if (CountEntries(entries, path.c_str()) >= before) return ReportNotWritten(self, list);
   std::printf("removed %s from %s\n", Quoted(path).c_str(), Quoted(list.file).c_str());
   return kExitDone;
 }
 
 int RunCheck(const Command& self, const ParsedArguments& arguments) {
   const std::string& path = arguments.operands[0];
-  if (path.empty()) return Report(self, kExitError, "the path is empty");
   RecentList list;
-  if (const auto failed = OpenList(self, arguments, list)) return *failed;
+  if (const auto failed = OpenListForPath(self, arguments, list)) return *failed;
   const bool presentAndChecked = list.model.IsPresentAndCheckedInMRUList(EntryLine(false, path));
   if (presentAndChecked) {
     std::printf("checked\n");

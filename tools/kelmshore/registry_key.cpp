@@ -56,7 +56,8 @@ std::optional<RegistryKey> ParseRegistryKey(const std::string& text, const std::
     error = "--view takes 32 or 64, not \"" + *view + "\"";
     return std::nullopt;
   }
-  key.shownName = std::string(kRootName) + (path.empty() ? "" : "\\" + path) + (shows64 ? " (64-bit view)" : " (32-bit view)");
+  key.shownName = std::string(kRootName) + (path.empty() ? "" : "\\" + path);
+  key.shownName += shows64 ? " (64-bit view)" : " (32-bit view)";
   return key;
 }
 
