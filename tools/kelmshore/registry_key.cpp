@@ -1,5 +1,7 @@
 #include "registry_key.h"
 
+#include "output.h"
+
 #include <kelmshore/platform/cstring.h>
 
 namespace kelmshore::tool {
@@ -35,7 +37,7 @@ std::optional<RegistryKey> ParseRegistryKey(const std::string& text, const std::
     path = AfterFirstName(path);
   } else if (CString(root.c_str()).Left(5).CompareNoCase("HKEY_") == 0 || SameName(root, "HKCU") ||
              SameName(root, "HKCR") || SameName(root, "HKU") || SameName(root, "HKCC")) {
-    error = "only keys under HKEY_LOCAL_MACHINE can be read, not " + root;
+    error = "only keys under HKEY_LOCAL_MACHINE can be read, not " + Printable(root);
     return std::nullopt;
   }
   RegistryKey key;
@@ -53,7 +55,7 @@ std::optional<RegistryKey> ParseRegistryKey(const std::string& text, const std::
     key.use64BitView = 1;
     shows64 = false;
   } else {
-    error = "--view takes 32 or 64, not \"" + *view + "\"";
+    error = "--view takes 32 or 64, not " + Quoted(*view);
     return std::nullopt;
   }
   key.shownName = std::string(kRootName) + (path.empty() ? "" : "\\" + path);
