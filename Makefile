@@ -35,8 +35,13 @@ PREFIX ?= /usr/local
 install: release
 	cmake --install build/release --prefix $(PREFIX)
 
-# The Debian package, from the release build: build/release/kelmshore_*.deb
+# The Debian package, from the release build: build/release/kelmshore_*.deb.
+# cpack reads the package's dependencies with dpkg-shlibdeps (dpkg-dev).
 package: release
+	@command -v dpkg-shlibdeps >/dev/null || { \
+	  if [ "$$(id -u)" -ne 0 ]; then echo "missing packages; run: sudo apt-get install -y dpkg-dev" >&2; exit 1; fi; \
+	  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends dpkg-dev >/dev/null \
+	    || { apt-get update >/dev/null && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends dpkg-dev >/dev/null; }; }
 	cd build/release && cpack -G DEB
 
 clean:
