@@ -3,8 +3,8 @@
 namespace kelmshore::tool {
 namespace {
 
-const OptionSpec* FindOption(const Command& command, const std::string& name) {
-  for (const OptionSpec& option : command.options) {
+const Option* FindOption(const Command& command, const std::string& name) {
+  for (const Option& option : command.options) {
     if (name == option.name) return &option;
   }
   return nullptr;
@@ -43,7 +43,7 @@ ParseResult ParseArguments(const Command& command, const std::vector<std::string
     if (word == "--help" || word == "-h") return ParseResult::HelpAsked;
     const std::size_t equals = word.find('=');
     const std::string name = word.substr(0, equals);
-    const OptionSpec* option = FindOption(command, name);
+    const Option* option = FindOption(command, name);
     if (option == nullptr) {
       error = "unknown option '" + name + "'";
       return ParseResult::Invalid;

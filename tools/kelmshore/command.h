@@ -16,7 +16,7 @@ enum ExitCode : int {
   kExitError = 2,  // a usage or input error, or the work could not be done
 };
 
-struct OptionSpec {
+struct Option {
   const char* name;       // with its dashes: "--max"
   const char* valueName;  // "N"; nullptr for a flag
   const char* help;
@@ -37,7 +37,7 @@ struct Command {
   const char* operands;  // as the usage line shows them: "PATH", "KEY [VALUE]"
   std::size_t minOperands;
   std::size_t maxOperands;
-  std::vector<OptionSpec> options;
+  std::vector<Option> options;
   const char* summary;      // one line for the lists of commands
   std::string description;  // the command's help, after its usage line
   int (*run)(const Command& self, const ParsedArguments& arguments);

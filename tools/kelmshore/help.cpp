@@ -25,7 +25,7 @@ void PrintCommandList(const std::vector<Command>& commands, const std::string* f
 std::string UsageLine(const Command& command) {
   std::string line = command.FullName();
   if (*command.operands != '\0') line += std::string(" ") + command.operands;
-  for (const OptionSpec& option : command.options) {
+  for (const Option& option : command.options) {
     line += std::string(" [") + option.name;
     if (option.valueName != nullptr) line += std::string(" ") + option.valueName;
     line += "]";
@@ -65,7 +65,7 @@ void PrintFamilyHelp(const std::vector<Command>& commands, const std::string& fa
 void PrintCommandHelp(const Command& command) {
   std::printf("usage: %s\n\n%s\n", UsageLine(command).c_str(), command.description.c_str());
   std::printf("\noptions:\n");
-  for (const OptionSpec& option : command.options) {
+  for (const Option& option : command.options) {
     std::string name = option.name;
     if (option.valueName != nullptr) name += std::string(" ") + option.valueName;
     std::printf("  %-14s %s\n", name.c_str(), option.help);

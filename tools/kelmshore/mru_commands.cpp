@@ -23,13 +23,13 @@ struct RecentList {
   std::string file;  // for messages: without the doubled separator the library keeps
 };
 
-std::vector<OptionSpec> ListOptions() {
+std::vector<Option> ListOptions() {
   return {{"--companion", nullptr, "the companion product's list (lindqvart.mru) instead of veltranex.mru"},
           {"--max", "N", "the list's size, as the program that keeps it sets it (default 40)"}};
 }
 
-std::vector<OptionSpec> ListOptionsWith(const OptionSpec& extra) {
-  std::vector<OptionSpec> options = ListOptions();
+std::vector<Option> ListOptionsWith(const Option& extra) {
+  std::vector<Option> options = ListOptions();
   options.insert(options.begin(), extra);
   return options;
 }

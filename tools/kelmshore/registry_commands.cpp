@@ -11,7 +11,7 @@
 namespace kelmshore::tool {
 namespace {
 
-std::vector<OptionSpec> ViewOptions() {
+std::vector<Option> ViewOptions() {
   return {{"--view", "32|64", "the registry view to read (default: the tool's own, 64-bit)"}};
 }
 
