@@ -1,6 +1,6 @@
 # Thin front for the CMake presets. `make demo` runs the example processing run,
 # `make test` builds and runs the whole suite.
-.PHONY: all deps build test demo asan release bench install clean
+.PHONY: all deps build test demo asan release bench install package clean
 
 PACKAGES_SCRIPT := cmake/ensure-packages.sh
 
@@ -40,6 +40,15 @@ bench: deps
 PREFIX ?= /usr/local
 install: release
 	cmake --install build/release --prefix $(PREFIX)
+
+# The Debian package, from the release build: build/release/kelmshore_*.deb.
+# cpack reads the package's dependencies with dpkg-shlibdeps (dpkg-dev).
+package: release
+	@command -v dpkg-shlibdeps >/dev/null || { \
+	  if [ "$$(id -u)" -ne 0 ]; then echo "missing packages; run: sudo apt-get install -y dpkg-dev" >&2; exit 1; fi; \
+	  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends dpkg-dev >/dev/null \
+	    || { apt-get update >/dev/null && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends dpkg-dev >/dev/null; }; }
+	cd build/release && cpack -G DEB
 
 clean:
 	rm -rf build

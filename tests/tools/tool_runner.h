@@ -1,0 +1,60 @@
+// Runs the real kelmshore binary with folders of the test's own, and checks
+// its output against a table of cases.
+#pragma once
+
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kelmshore::test {
+
+struct ToolResult {
+  int exitCode = -1;  // -1 when the tool did not exit normally
+  std::string out;
+  std::string err;
+};
+
+// What a stream must hold: exactly a text, or a text somewhere in it.
+struct Expected {
+  enum Kind { Exactly, Containing } kind;
+  std::string text;
+};
+inline Expected Is(std::string text) { return {Expected::Exactly, std::move(text)}; }
+inline Expected Has(std::string text) { return {Expected::Containing, std::move(text)}; }
+inline Expected Nothing() { return Is(""); }
+
+struct ToolCase {
+  std::vector<std::string> args;
+  int exitCode;
+  Expected out;
+  Expected err;
+};
+
+// A temporary home for the tool: its application data, program data and
+// registry store live in it, and none of the caller's variables that choose
+// folders reach the tool.
+class ToolTest : public ::testing::Test {
+ protected:
+  ToolTest();
+
+  ToolResult Run(const std::vector<std::string>& args) const;
+  // Runs every case in order and checks its exit code and output.
+  void Check(const std::vector<ToolCase>& cases) const;
+
+  // Writes a version 5 export (header added) into the registry store.
+  void AddRegistryFile(const std::string& name, const std::string& body) const;
+
+  std::string ProductFolder() const { return m_dataHome + "/Quarnel/Veltrane Meridan v12/"; }
+  std::string ListFile(const char* name = "veltranex.mru") const { return ProductFolder() + name; }
+
+  TempDir m_dir;
+  std::string m_dataHome = m_dir.File("data");
+  std::string m_registryDir = m_dir.File("registry");
+  std::map<std::string, std::string> m_env;  // set for the tool on top of the test's own
+};
+
+}  // namespace kelmshore::test
