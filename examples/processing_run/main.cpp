@@ -72,25 +72,29 @@ std::string RegistryText(const std::string& text) {
 }
 
 // A registry store in the demo folder where the companion product is
-// registered, as its installer would register it, with a stand-in program file.
+// registered, as its installer would register it, with a stand-in program
+// file. The registration file, or an empty path when it could not be written.
 std::filesystem::path RegisterDemoCompanion(const std::filesystem::path& demo) {
   const std::filesystem::path store = demo / "registry";
   const std::filesystem::path program = demo / "lindqvart" / "lindqvart";
   std::error_code error;
   std::filesystem::create_directories(store, error);
   std::filesystem::create_directories(program.parent_path(), error);
-  std::string problem;
-  kelmshore::tool::WriteWholeFile(program.string(), "stand-in for the companion product's program\n", problem);
+  // Set whatever happens, so that the demo never reads the machine's registry.
+  ::setenv("KELMSHORE_REGISTRY_DIR", store.c_str(), 1);
   const std::filesystem::path registration = store / "50-lindqvart.reg";
-  kelmshore::tool::WriteWholeFile(
-      registration.string(),
+  const std::string text =
       "Windows Registry Editor Version 5.00\r\n\r\n"
       "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quarnel\\Lindqvart\\{3E8B5A60-2F1D-4C97-B6E4-91D0C7A2F358}]\r\n"
       "\"ApplicationPath\"=\"" + RegistryText(program.string()) + "\"\r\n"
-      "\"Version\"=\"10.9.0.1200\"\r\n",
-      problem);
-  ::setenv("KELMSHORE_REGISTRY_DIR", store.c_str(), 1);
-  return registration;
+      "\"Version\"=\"10.9.0.1200\"\r\n";
+  std::string problem;
+  const bool written =
+      kelmshore::tool::WriteWholeFile(program.string(), "stand-in for the companion product's program\n", problem) &&
+      kelmshore::tool::WriteWholeFile(registration.string(), text, problem);
+  if (written) return registration;
+  std::printf("The demo registry store could not be written (%s).\n", problem.c_str());
+  return {};
 }
 
 // The processing log as the tool's HTML report, read back from its file.
