@@ -1,10 +1,13 @@
 #include "tools/tool_runner.h"
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 
 extern char** environ;
 
@@ -41,6 +44,56 @@ std::string Joined(const std::vector<std::string>& args) {
 
 }  // namespace
 
+int RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+               const std::string& outFile, const std::string& errFile, int timeoutSeconds) {
+  std::vector<std::string> argvStrings = argv;
+  std::vector<char*> argvPointers;
+  for (std::string& arg : argvStrings) argvPointers.push_back(arg.data());
+  argvPointers.push_back(nullptr);
+  std::vector<std::string> environmentStrings = environment;
+  std::vector<char*> envp;
+  for (std::string& entry : environmentStrings) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  if (timeoutSeconds > 0) {
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+  }
+  pid_t child = -1;
+  const int spawned =
+      posix_spawnp(&child, argvPointers[0], &actions, &attributes, argvPointers.data(), envp.data());
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    ADD_FAILURE() << "cannot start " << argv[0];
+    return -1;
+  }
+
+  int status = 0;
+  if (timeoutSeconds > 0) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        ADD_FAILURE() << argv[0] << " did not finish within " << timeoutSeconds << " s";
+        ::kill(-child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        return -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  } else if (::waitpid(child, &status, 0) != child) {
+    return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 ToolTest::ToolTest() {
   std::filesystem::create_directories(m_registryDir);
   m_env = {{"XDG_DATA_HOME", m_dataHome},
@@ -57,33 +110,12 @@ ToolResult ToolTest::Run(const std::vector<std::string>& args) const {
   }
   for (const auto& [name, value] : m_env) environment.push_back(name + "=" + value);
 
-  std::vector<std::string> argvStrings = {KELMSHORE_TOOL_FILE};
-  argvStrings.insert(argvStrings.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& arg : argvStrings) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (std::string& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-
+  std::vector<std::string> argv = {KELMSHORE_TOOL_FILE};
+  argv.insert(argv.end(), args.begin(), args.end());
   const std::string outFile = m_dir.File("tool.out");
   const std::string errFile = m_dir.File("tool.err");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t child = -1;
-  const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-
   ToolResult result;
-  if (spawned != 0) {
-    ADD_FAILURE() << "cannot start " << argv[0];
-    return result;
-  }
-  int status = 0;
-  if (::waitpid(child, &status, 0) == child && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  result.exitCode = RunProgram(argv, environment, outFile, errFile);
   result.out = ReadFileBytes(outFile);
   result.err = ReadFileBytes(errFile);
   std::filesystem::remove(outFile);

@@ -34,6 +34,13 @@ struct ToolCase {
   Expected err;
 };
 
+// Runs a program (looked up on PATH when the name has no slash) with stdin
+// from /dev/null and stdout and stderr into files. With a timeout the
+// program runs in a process group of its own, killed whole when it is up.
+// The exit code, or -1 when it did not exit normally or could not start.
+int RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+               const std::string& outFile, const std::string& errFile, int timeoutSeconds = 0);
+
 // A temporary home for the tool: its application data, program data and
 // registry store live in it, and none of the caller's variables that choose
 // folders reach the tool.

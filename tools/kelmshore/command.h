@@ -57,6 +57,7 @@ ParseResult ParseArguments(const Command& command, const std::vector<std::string
 // One function per family file.
 std::vector<Command> PathsCommands();
 std::vector<Command> MruCommands();
+std::vector<Command> LogCommands();
 std::vector<Command> RegistryCommands();
 std::vector<Command> CompanionCommands();
 

@@ -4,7 +4,7 @@ namespace kelmshore::tool {
 
 std::vector<Command> AllCommands() {
   std::vector<Command> all;
-  for (auto family : {PathsCommands, MruCommands, RegistryCommands, CompanionCommands}) {
+  for (auto family : {PathsCommands, MruCommands, LogCommands, RegistryCommands, CompanionCommands}) {
     for (Command& command : family()) all.push_back(std::move(command));
   }
   return all;

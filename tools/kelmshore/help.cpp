@@ -38,9 +38,10 @@ void PrintToolHelp(const std::vector<Command>& commands) {
       "usage: kelmshore COMMAND [ARGUMENTS]\n"
       "\n"
       "Shows and mends what the Kelmshore library keeps on this machine: the\n"
-      "product's folders, the recent models lists, and the registry entries it\n"
-      "reads to detect the companion product. Only 'mru add' and 'mru remove'\n"
-      "change anything.\n"
+      "product's folders, the recent models lists, the processing logs of the\n"
+      "programs' runs, and the registry entries it reads to detect the companion\n"
+      "product. Only 'mru add' and 'mru remove' change anything ('log report -o'\n"
+      "writes the report it is asked for).\n"
       "\n"
       "commands:\n");
   PrintCommandList(commands, nullptr);

@@ -1,9 +1,9 @@
 // kelmshore mru list|add|remove|check: the recent models lists.
 #include "command.h"
+#include "file_probe.h"
 #include "output.h"
 
 #include <kelmshore/mru/mru_model.h>
-#include <kelmshore/platform/file.h>
 
 #include <climits>
 #include <cstdio>
@@ -46,21 +46,6 @@ bool ParseMaxEntries(const std::string& text, long& value) {
   return true;
 }
 
-// The library reads a list it cannot open as empty; this tells the two
-// apart. Why the file cannot be read, or nothing when it can or is missing.
-std::optional<std::string> ReadProblem(const CString& name) {
-  CFile probe;
-  CFileException error;
-  if (probe.Open(name, CFile::modeRead | CFile::shareDenyNone, &error)) {
-    probe.Abort();  // only looked at; nothing to report on closing
-    return std::nullopt;
-  }
-  if (error.m_cause == CFileException::fileNotFound) return std::nullopt;
-  char message[512] = "";
-  error.GetErrorMessage(message, sizeof message);
-  return Printable(message);
-}
-
 // Sets up the list the options name; on failure reports and gives the exit code.
 std::optional<int> OpenList(const Command& self, const ParsedArguments& arguments, RecentList& list) {
   if (const std::string* max = arguments.Value("--max")) {
@@ -72,7 +57,8 @@ std::optional<int> OpenList(const Command& self, const ParsedArguments& argument
   const CString name = list.model.GetFileName();
   if (name.IsEmpty()) return Report(self, kExitError, "the application data folder cannot be found");
   list.file = std::filesystem::path(name.GetString()).lexically_normal().string();
-  if (const auto problem = ReadProblem(name)) {
+  // The library reads a list it cannot open as empty; this tells the two apart.
+  if (const auto problem = ReadProblem(name, true)) {
     return Report(self, kExitError, "cannot read the list " + Quoted(list.file) + ": " + *problem);
   }
   return std::nullopt;

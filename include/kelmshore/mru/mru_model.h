@@ -47,6 +47,6 @@ class KELMSHORE_API CMRUModel {
   bool IsPresentAndCheckedInMRUList(CString line);
 
  protected:
-  int m_nListKind;
-  long m_nMaxEntries;
+  int m_nListKind;     // 0 the product's list, any other value the companion's
+  long m_nMaxEntries;  // the most entries read and written back
 };

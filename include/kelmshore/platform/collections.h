@@ -163,6 +163,8 @@ class CList {
     Node* n = Checked(position);
     return InsertNode(n, n->next, element);
   }
+  // The first element equal to value after startAfter (from the head when
+  // nullptr); nullptr when there is none.
   POSITION Find(ARG_TYPE value, POSITION startAfter = nullptr) const {
     Node* n = startAfter == nullptr ? m_head : Checked(startAfter)->next;
     for (; n != nullptr; n = n->next) {

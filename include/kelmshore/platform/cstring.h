@@ -99,8 +99,8 @@ class KELMSHORE_API CString {
   CString Mid(int start) const;
   CString Mid(int start, int count) const;
   CString Right(int count) const;
-  CString SpanIncluding(const char* charSet) const;
-  CString SpanExcluding(const char* charSet) const;
+  CString SpanIncluding(const char* charSet) const;  // the leading bytes that are in charSet
+  CString SpanExcluding(const char* charSet) const;  // the text before the first byte in charSet
 
   // Searches; -1 when not found.
   int Find(char ch, int start = 0) const;
@@ -112,7 +112,7 @@ class KELMSHORE_API CString {
   // the active code page.
   int Compare(const char* other) const;
   int CompareNoCase(const char* other) const;
-  int Collate(const char* other) const;
+  int Collate(const char* other) const;  // the C library's collation (strcoll) of the current locale
 
   // In-place changes.
   CString& MakeUpper();
@@ -147,6 +147,7 @@ class KELMSHORE_API CString {
     const kelmshore::detail::FormatArg list[] = {kelmshore::detail::MakeFormatArg(args)..., {}};
     AppendFormatList(format, list, sizeof...(Args));
   }
+  // What Format and AppendFormat call with their converted arguments.
   void FormatList(const char* format, const kelmshore::detail::FormatArg* args, std::size_t count);
   void AppendFormatList(const char* format, const kelmshore::detail::FormatArg* args, std::size_t count);
 

@@ -56,8 +56,8 @@ class KELMSHORE_API CFile {
   ULONGLONG SeekToEnd();
 
   BOOL IsOpen() const;
-  CString GetFilePath() const;
-  CString GetFileName() const;
+  CString GetFilePath() const;  // the name as given to Open
+  CString GetFileName() const;  // its part after the last separator
 
  protected:
   [[noreturn]] void ThrowOsError(int osError) const;

@@ -33,6 +33,7 @@ class CInterfaceCallingWrapper {
   T* Detach(int release);
   // A new reference for the caller; the wrapper keeps its own.
   T* CopyTo();
+  // The held pointer, not counted for the caller.
   T* GetP() const;
   T* P();
 

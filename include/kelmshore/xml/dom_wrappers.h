@@ -97,8 +97,8 @@ class CXMLDOMNodeListCalls : public CInterfaceCallingWrapper<T> {
 
   long GetLength();
   CXMLDOMNode GetItem(long index);  // empty out of range
-  CXMLDOMNode NextNode();
-  void Reset();
+  CXMLDOMNode NextNode();  // the list's own walk: the next node, empty past the last
+  void Reset();            // the walk starts again at the first node
 };
 
 // Compiled into the library for the interfaces below.

@@ -1,0 +1,231 @@
+// kelmshore log show|report: processing log files, through the tool.
+#include "tools/tool_runner.h"
+
+#include <filesystem>
+
+namespace kelmshore::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kFixtures = std::string(KELMSHORE_FIXTURES_DIR) + "/tools/";
+const std::string kRunLog = kFixtures + "run/run.xml";
+const std::string kHostileLog = kFixtures + "hostile.xml";
+
+class LogCommandsTest : public ToolTest {
+ protected:
+  // A log folder of the test's own: the log, its RazivoFiles folder, and a
+  // stylesheet beside the folder that no log may reach.
+  LogCommandsTest() {
+    fs::create_directories(m_logFolder + "/RazivoFiles");
+    fs::copy_file(kFixtures + "run/RazivoFiles/RazIvo.xslt", m_logFolder + "/RazivoFiles/RazIvo.xslt");
+    WriteFileBytes(m_dir.File("outside.xslt"),
+                   "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+                   "<xsl:output method='text'/><xsl:template match='/'>read from outside</xsl:template>"
+                   "</xsl:stylesheet>");
+  }
+
+  // A one-model log whose stylesheet instruction holds the given data.
+  std::string WriteLogNaming(const std::string& stylesheetData, const std::string& name = "log.xml") const {
+    const std::string path = m_logFolder + "/" + name;
+    WriteFileBytes(path, "<?xml version='1.0' encoding='utf-8'?><?xml-stylesheet " + stylesheetData +
+                             "?><Models><Model><Name>m</Name><Status>Complete</Status></Model></Models>");
+    return path;
+  }
+  std::string WriteLogWithHref(const std::string& href) const {
+    return WriteLogNaming("type=\"text/xsl\" href=\"" + href + "\"");
+  }
+
+  std::string m_logFolder = m_dir.File("logs");
+};
+
+constexpr char kRunTable[] =
+    "status       warnings errors messages  model\n"
+    "Complete            0      0        1  /srv/models/Area 2/pump.dat\n"
+    "Complete            1      0        2  /srv/models/Area 2/valve.dat\n"
+    "Not Complete        1      1        2  /srv/jobs/line 7.dat\n";
+
+TEST_F(LogCommandsTest, ShowListsModelsAndWithMessagesTheirMessages) {
+  Check({
+      {{"log", "show", kRunLog}, 0, Is(kRunTable), Nothing()},
+      {{"log", "show", kRunLog, "--messages"},
+       0,
+       Is("status       warnings errors messages  model\n"
+          "Complete            0      0        1  /srv/models/Area 2/pump.dat\n"
+          "    type 0   level 1   model read\n"
+          "Complete            1      0        2  /srv/models/Area 2/valve.dat\n"
+          "    type 0   level 1   model read\n"
+          "    warning  level 2   valve has no supports; default supports used\n"
+          "Not Complete        1      1        2  /srv/jobs/line 7.dat\n"
+          "    warning  level 2   segment 4 is shorter than its fittings\n"
+          "    error    level 3   line 7 has no outlet: processing stopped\n"),
+       Nothing()},
+  });
+}
+
+TEST_F(LogCommandsTest, CountsAreShownAsTheFileStatesThem) {
+  // The library never recounts: 5 warnings and no messages stay so.
+  const std::string path = m_dir.File("counts.xml");
+  WriteFileBytes(path,
+                 "<models><Model><Name>a</Name><Status>COMPLETE</Status><WarningCount>5</WarningCount>"
+                 "<ErrorCount>12x</ErrorCount></Model><Model/></models>");
+  Check({{{"log", "show", path},
+          0,
+          Is("status       warnings errors messages  model\n"
+             "Complete            5     12        0  a\n"
+             "Not Complete        0      0        0  \n"),
+          Nothing()}});
+}
+
+TEST_F(LogCommandsTest, FilesThatAreNoLogExitTwoNamingTheFile) {
+  const std::string notXml = m_dir.File("notes.txt");
+  WriteFileBytes(notXml, "not <xml");
+  const std::string doctype = m_dir.File("doctype.xml");
+  WriteFileBytes(doctype, "<!DOCTYPE Models [<!ENTITY e 'x'>]><Models/>");
+  const std::string otherRoot = m_dir.File("settings.xml");
+  WriteFileBytes(otherRoot, "<Settings><Model/></Settings>");
+  const std::string missing = m_dir.File("missing.xml");
+  for (const char* command : {"show", "report"}) {
+    const std::string who = std::string("kelmshore log ") + command + ": ";
+    Check({
+        {{"log", command, notXml}, 2, Nothing(), Is(who + "\"" + notXml + "\" does not load as XML " +
+                                                  "(malformed, with a DOCTYPE, or nested too deep)\n")},
+        {{"log", command, doctype}, 2, Nothing(), Has("\"" + doctype + "\" does not load as XML")},
+        {{"log", command, otherRoot},
+         2,
+         Nothing(),
+         Is(who + "\"" + otherRoot + "\" is not a processing log: its root element is \"Settings\", not \"Models\"\n")},
+        {{"log", command, missing}, 2, Nothing(), Has(who + "cannot read " + missing)},
+        {{"log", command, m_dir.path()}, 2, Nothing(), Has(who + "cannot read")},
+        {{"log", command, ""}, 2, Nothing(), Is(who + "the file name is empty\n")},
+        {{"log", command}, 2, Nothing(), Has(who + "expects FILE")},
+    });
+  }
+}
+
+TEST_F(LogCommandsTest, ReportIsOnePageWithASummaryRowPerModelAndTheMessages) {
+  const std::string out = m_dir.File("report.html");
+  Check({{{"log", "report", kRunLog, "-o", out}, 0, Is("wrote \"" + out + "\"\n"), Nothing()}});
+  const std::string page = ReadFileBytes(out);
+  for (const std::string& part : {
+           std::string("<meta charset=\"UTF-8\">"),
+           std::string("<tr class=\"model complete\"><td class=\"name\"><a href=\"#model-2\">/srv/models/Area 2/valve.dat"
+                       "</a></td><td class=\"status\">Complete</td><td class=\"count warnings nonzero\">1</td>"
+                       "<td class=\"count errors\">0</td><td class=\"count messages nonzero\">2</td></tr>"),
+           std::string("<tr class=\"model not-complete\"><td class=\"name\"><a href=\"#model-3\">/srv/jobs/line 7.dat"
+                       "</a></td><td class=\"status\">Not Complete</td>"),
+           std::string("<tr class=\"message error\" data-kind=\"error\"><td class=\"type\">Error</td>"
+                       "<td class=\"level\">3</td><td class=\"text\">line 7 has no outlet: processing stopped</td></tr>"),
+           std::string("<tr class=\"message warning\" data-kind=\"warning\"><td class=\"type\">Warning</td>"),
+           std::string("<tr class=\"message other\" data-kind=\"other\"><td class=\"type\">Type 0</td>"),
+           std::string("Errors (1)"), std::string("Warnings (2)"), std::string("Other (2)"),
+       }) {
+    EXPECT_NE(page.find(part), std::string::npos) << part;
+  }
+  // Self-contained: nothing that a browser would fetch.
+  for (const char* fetch : {"src=", "<link", "url(", "@import", "http:", "https:"}) {
+    EXPECT_EQ(page.find(fetch), std::string::npos) << fetch;
+  }
+  Check({{{"log", "report", kRunLog}, 0, Is(page), Nothing()}});
+}
+
+TEST_F(LogCommandsTest, HostileTextIsEscapedInTheReportAndShownLiterallyByShow) {
+  const ToolResult report = Run({"log", "report", kHostileLog});
+  ASSERT_EQ(report.exitCode, 0) << report.err;
+  for (const char* raw : {"<script>alert", "<img", "</td></table>", "onerror=\"", "<b>"}) {
+    EXPECT_EQ(report.out.find(raw), std::string::npos) << raw;
+  }
+  for (const char* escaped : {"&lt;script&gt;alert(&quot;name&quot;)&lt;/script&gt;</a>",
+                              "&lt;/td&gt;&lt;/table&gt;&lt;img src=x onerror=&quot;alert(&#39;message&#39;)&quot;&gt;",
+                              "a &amp;amp; b &lt;b&gt;bold&lt;/b&gt;"}) {
+    EXPECT_NE(report.out.find(escaped), std::string::npos) << escaped;
+  }
+  // The page's only script is its own filter.
+  EXPECT_EQ(report.out.find("<script>"), report.out.rfind("<script>"));
+
+  // A line break in a name cannot forge a line of the table.
+  const std::string path = m_dir.File("newline.xml");
+  WriteFileBytes(path, "<Models><Model><Name>a\nComplete  0 0 0  b</Name></Model></Models>");
+  Check({{{"log", "show", path}, 0, Has("0  a\\x0aComplete  0 0 0  b\n"), Nothing()}});
+}
+
+TEST_F(LogCommandsTest, ReportOutputThatCannotBeWrittenExitsTwo) {
+  const std::string out = m_dir.File("no/such/folder/report.html");
+  Check({
+      {{"log", "report", kRunLog, "-o", out}, 2, Nothing(), Has("kelmshore log report: cannot write \"" + out + "\": ")},
+      {{"log", "report", kRunLog, "-o", ""}, 2, Nothing(), Has("the output file name is empty")},
+  });
+}
+
+TEST_F(LogCommandsTest, StylesheetTheLogNamesIsAppliedFromBesideIt) {
+  Check({
+      {{"log", "report", kRunLog, "--stylesheet"},
+       0,
+       Is("stylesheet: /srv/models/Area 2/pump.dat Complete 1\n"
+          "stylesheet: /srv/models/Area 2/valve.dat Complete 2\n"
+          "stylesheet: /srv/jobs/line 7.dat Not Complete 2\n"),
+       Nothing()},
+      {{"log", "report", WriteLogWithHref("RazivoFiles/RazIvo.xslt"), "--stylesheet"},
+       0,
+       Is("stylesheet: m Complete 0\n"),
+       Nothing()},
+  });
+}
+
+TEST_F(LogCommandsTest, StylesheetOutsideTheLogsFolderIsRefused) {
+  fs::create_symlink(m_dir.File("outside.xslt"), m_logFolder + "/RazivoFiles/link.xslt");
+  fs::create_directory_symlink(m_dir.path(), m_logFolder + "/up");
+  struct Case {
+    std::string href;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"../outside.xslt", "it climbs out with \"..\""},
+      {"RazivoFiles/../../outside.xslt", "it climbs out with \"..\""},
+      {"RazivoFiles/../RazivoFiles/RazIvo.xslt", "it climbs out with \"..\""},
+      {m_dir.File("outside.xslt"), "only a relative path inside the log's folder is followed"},
+      {"file://" + m_dir.File("outside.xslt"), "only a relative path inside the log's folder is followed"},
+      {"http://example.invalid/RazIvo.xslt", "only a relative path inside the log's folder is followed"},
+      {"..\\outside.xslt", "only a relative path inside the log's folder is followed"},
+      {"RazivoFiles/link.xslt", "it leads out of the log's folder"},
+      {"up/outside.xslt", "it leads out of the log's folder"},
+  };
+  for (const Case& c : cases) {
+    Check({{{"log", "report", WriteLogWithHref(c.href), "--stylesheet"},
+            2,
+            Nothing(),
+            Is("kelmshore log report: the stylesheet \"" + c.href + "\" is refused: " + c.reason + "\n")}});
+  }
+}
+
+TEST_F(LogCommandsTest, StylesheetThatIsNotThereExitsOne) {
+  Check({
+      {{"log", "report", WriteLogWithHref("RazivoFiles/Other.xslt"), "--stylesheet"},
+       1,
+       Nothing(),
+       Is("kelmshore log report: the stylesheet \"" + m_logFolder + "/RazivoFiles/Other.xslt\" that the log names "
+          "does not exist\n")},
+      {{"log", "report", WriteLogNaming("type=\"text/css\" href=\"RazivoFiles/RazIvo.xslt\"", "css.xml"), "--stylesheet"},
+       1,
+       Nothing(),
+       Has("names no XSL stylesheet")},
+      {{"log", "report", kHostileLog, "--stylesheet"}, 1, Nothing(), Has("names no XSL stylesheet")},
+  });
+}
+
+TEST_F(LogCommandsTest, StylesheetMayNotWriteFiles) {
+  const std::string written = m_dir.File("written.txt");
+  WriteFileBytes(m_logFolder + "/RazivoFiles/writer.xslt",
+                 "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform' "
+                 "xmlns:exsl='http://exslt.org/common' extension-element-prefixes='exsl'>"
+                 "<xsl:template match='/'><exsl:document href='" + written + "' method='text'>x</exsl:document>"
+                 "</xsl:template></xsl:stylesheet>");
+  Check({{{"log", "report", WriteLogWithHref("RazivoFiles/writer.xslt"), "--stylesheet"},
+          2,
+          Nothing(),
+          Has("kelmshore log report: the stylesheet \"" + m_logFolder + "/RazivoFiles/writer.xslt\" failed on ")}});
+  EXPECT_FALSE(PathExists(written));
+}
+
+}  // namespace
+}  // namespace kelmshore::test

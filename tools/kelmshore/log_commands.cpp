@@ -1,0 +1,121 @@
+// kelmshore log show|report: a processing log file, read as the product's
+// programs read it.
+#include "command.h"
+#include "file_probe.h"
+#include "html_report.h"
+#include "log_reading.h"
+#include "output.h"
+#include "stylesheet.h"
+
+#include <cstdio>
+
+namespace kelmshore::tool {
+namespace {
+
+// Reads the log named by the first operand; on failure reports and gives the exit code.
+std::optional<int> ReadLog(const Command& self, const std::string& path, LogFileReader& reader) {
+  if (path.empty()) return Report(self, kExitError, "the file name is empty");
+  if (const auto problem = ReadProblem(path.c_str(), false)) {
+    return Report(self, kExitError, "cannot read " + *problem);
+  }
+  switch (reader.Read(path)) {
+    case LogFileReader::Result::Read:
+      return std::nullopt;
+    case LogFileReader::Result::NotXml:
+      return Report(self, kExitError,
+                    Quoted(path) + " does not load as XML (malformed, with a DOCTYPE, or nested too deep)");
+    case LogFileReader::Result::NotALog:
+      return Report(self, kExitError,
+                    Quoted(path) + " is not a processing log: its root element is " + Quoted(reader.RootName()) +
+                        ", not \"Models\"");
+  }
+  return Report(self, kExitError, "cannot read " + Quoted(path));
+}
+
+const char* TypeName(int type, char (&buffer)[24]) {
+  if (type == 1 || type == 2) return MessageKind(type);
+  std::snprintf(buffer, sizeof buffer, "type %d", type);
+  return buffer;
+}
+
+int RunShow(const Command& self, const ParsedArguments& arguments) {
+  LogFileReader reader;
+  if (const auto failed = ReadLog(self, arguments.operands[0], reader)) return *failed;
+  const bool withMessages = arguments.Has("--messages");
+  std::printf("%-12s %8s %6s %8s  %s\n", "status", "warnings", "errors", "messages", "model");
+  const auto& models = reader.Models().m_List;
+  for (POSITION at = models.GetHeadPosition(); at != nullptr;) {
+    const CLogModel& model = models.GetNext(at);
+    std::printf("%-12s %8d %6d %8d  %s\n", model.m_nStatus > 0 ? "Complete" : "Not Complete", model.m_nWarningCount,
+                model.m_nErrorCount, static_cast<int>(model.m_Errors.m_List.GetCount()),
+                Printable(model.m_strName.GetStdString()).c_str());
+    if (!withMessages) continue;
+    for (POSITION message = model.m_Errors.m_List.GetHeadPosition(); message != nullptr;) {
+      const CLogError& error = model.m_Errors.m_List.GetNext(message);
+      char type[24];
+      std::printf("    %-8s level %-3d %s\n", TypeName(error.m_nType, type), error.m_nLevel,
+                  Printable(error.m_strDescription.GetStdString()).c_str());
+    }
+  }
+  return kExitDone;
+}
+
+int RunReport(const Command& self, const ParsedArguments& arguments) {
+  const std::string& path = arguments.operands[0];
+  const std::string* out = arguments.Value("-o");
+  if (out != nullptr && out->empty()) return Report(self, kExitError, "the output file name is empty");
+  LogFileReader reader;
+  if (const auto failed = ReadLog(self, path, reader)) return *failed;
+
+  std::string page;
+  if (arguments.Has("--stylesheet")) {
+    StylesheetOutcome outcome = TransformWithNamedStylesheet(path);
+    if (outcome.exitCode != kExitDone) return Report(self, static_cast<ExitCode>(outcome.exitCode), outcome.problem);
+    page = std::move(outcome.output);
+  } else {
+    page = HtmlReport(reader.Models(), path, ActiveCharset());
+  }
+  if (out == nullptr) {
+    std::fwrite(page.data(), 1, page.size(), stdout);
+    return kExitDone;
+  }
+  std::string problem;
+  if (!WriteWholeFile(*out, page, problem)) return Report(self, kExitError, "cannot write " + Quoted(*out) + ": " + problem);
+  std::printf("wrote %s\n", Quoted(*out).c_str());
+  return kExitDone;
+}
+
+}  // namespace
+
+std::vector<Command> LogCommands() {
+  return {
+      {"log", "show", "FILE", 1, 1, {{"--messages", nullptr, "list each model's messages below it"}},
+       "a processing log's models, status and counts",
+       "Prints one line per model of the processing log FILE, in the order of the\n"
+       "file: its status (Complete or Not Complete), its warning and error counts\n"
+       "as the file states them, its number of messages, and its name. With\n"
+       "--messages each model's messages follow it, oldest first, with their type\n"
+       "(warning for 1, error for 2, else the number) and level.\n"
+       "\n"
+       "Exit status 2 when FILE cannot be read or is not a processing log.",
+       RunShow},
+      {"log", "report", "FILE", 1, 1,
+       {{"-o", "OUT.html", "write the report to OUT.html instead of standard output"},
+        {"--stylesheet", nullptr, "apply the XSL stylesheet that FILE names instead"}},
+       "a processing log as an HTML report",
+       "Writes the processing log FILE as one self-contained HTML page: a summary\n"
+       "row per model (status, warning and error counts), then each model's\n"
+       "messages, errors and warnings marked apart, with a filter by type. The\n"
+       "page loads nothing from anywhere; every text of the log is escaped.\n"
+       "\n"
+       "With --stylesheet the XSL stylesheet that FILE names in its xml-stylesheet\n"
+       "instruction (RazivoFiles/RazIvo.xslt as the programs write it) is applied\n"
+       "instead. It is looked for relative to FILE's folder and only inside it: an\n"
+       "absolute path, a URL, \"..\" or a link leading out is refused (exit status\n"
+       "2). The stylesheet may read files but not the network, and writes nothing.\n"
+       "Exit status 1 when FILE names no stylesheet or the one it names is missing.",
+       RunReport},
+  };
+}
+
+}  // namespace kelmshore::tool
