@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -146,10 +148,24 @@ int CString::ReverseFind(char ch) const {
 }
 int CString::FindOneOf(const char* charSet) const {
   if (charSet == nullptr || *charSet == '\0') return -1;
-  const CString set(charSet);
-  return ForEachChar(m_bytes, 0, [&](std::size_t i, std::size_t n) {
-    return set.Find(CString(m_bytes.data() + i, ToInt(n))) >= 0;
-  });
+  // The set's whole characters, split once: a trail byte in the set never
+  // matches a character of its own.
+  const CodePageKind kind = ActiveCodePageKind();
+  const std::string_view set(charSet);
+  std::vector<std::string_view> members;
+  for (std::size_t i = 0; i < set.size();) {
+    const std::size_t n = CharLength(kind, set.data() + i, set.size() - i);
+    members.push_back(set.substr(i, n));
+    i += n;
+  }
+  const std::string_view text(m_bytes);
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t n = CharLength(kind, text.data() + i, text.size() - i);
+    const std::string_view character = text.substr(i, n);
+    if (std::find(members.begin(), members.end(), character) != members.end()) return ToInt(i);
+    i += n;
+  }
+  return -1;
 }
 
 int CString::Compare(const char* other) const { return std::strcmp(m_bytes.c_str(), other != nullptr ? other : ""); }

@@ -42,6 +42,16 @@ void Tree::Drop() {
   if (--m_live == 0) delete this;
 }
 
+std::string_view Tree::Name(std::string_view name) {
+  if (name.empty()) return std::string_view("", 0);
+  const std::size_t slot =
+      (name.size() * 31 + static_cast<unsigned char>(name.front()) * 7 + static_cast<unsigned char>(name.back())) %
+      (sizeof m_recentNames / sizeof m_recentNames[0]);
+  std::string_view& recent = m_recentNames[slot];
+  if (recent != name) recent = m_arena.Copy(name);
+  return recent;
+}
+
 XPathMirror* Tree::Mirror() {
   if (!m_mirror || m_mirror->BuiltAt() != m_version) m_mirror = std::make_unique<XPathMirror>(m_root, m_version);
   return m_mirror.get();
@@ -59,7 +69,7 @@ NodeCore* NewNode(Tree& tree, DOMNodeType type, std::string_view name, std::stri
     default: return nullptr;
   }
   node->type = type;
-  node->name = tree.GetArena().Copy(name);
+  node->name = tree.Name(name);
   node->value = CopyText(tree.GetArena(), value);
   // Start and end tag, or the markup around a value, with room for escapes.
   tree.AddToSizeHint(2 * name.size() + value.size() + value.size() / 8 + 12);

@@ -73,10 +73,14 @@ std::string ToXmlText(std::string_view utf8) {
 
 bool IsXmlName(std::string_view utf8) {
   if (utf8.empty() || !IsNameStart(static_cast<unsigned char>(utf8[0]))) return false;
+  bool ascii = true;
   for (const char c : utf8) {
-    if (!IsNameChar(static_cast<unsigned char>(c))) return false;
+    const auto byte = static_cast<unsigned char>(c);
+    if (!IsNameChar(byte)) return false;
+    ascii = ascii && byte < 0x80;
   }
-  return IsXmlText(utf8);
+  // Every ASCII name character is an XML character: only the rest is decoded.
+  return ascii || IsXmlText(utf8);
 }
 
 }  // namespace kelmshore::detail
