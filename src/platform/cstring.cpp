@@ -149,20 +149,33 @@ int CString::ReverseFind(char ch) const {
 int CString::FindOneOf(const char* charSet) const {
   if (charSet == nullptr || *charSet == '\0') return -1;
   // The set's whole characters, split once: a trail byte in the set never
-  // matches a character of its own.
+  // matches a character of its own. ASCII members go in a table, since
+  // an ASCII byte of the text is always a character of its own.
   const CodePageKind kind = ActiveCodePageKind();
   const std::string_view set(charSet);
-  std::vector<std::string_view> members;
+  bool asciiMember[128] = {};
+  std::vector<std::string_view> otherMembers;
   for (std::size_t i = 0; i < set.size();) {
     const std::size_t n = CharLength(kind, set.data() + i, set.size() - i);
-    members.push_back(set.substr(i, n));
+    const auto lead = static_cast<unsigned char>(set[i]);
+    if (n == 1 && lead < 0x80) {
+      asciiMember[lead] = true;
+    } else {
+      otherMembers.push_back(set.substr(i, n));
+    }
     i += n;
   }
   const std::string_view text(m_bytes);
   for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80) {
+      if (asciiMember[lead]) return ToInt(i);
+      ++i;
+      continue;
+    }
     const std::size_t n = CharLength(kind, text.data() + i, text.size() - i);
     const std::string_view character = text.substr(i, n);
-    if (std::find(members.begin(), members.end(), character) != members.end()) return ToInt(i);
+    if (std::find(otherMembers.begin(), otherMembers.end(), character) != otherMembers.end()) return ToInt(i);
     i += n;
   }
   return -1;

@@ -7,10 +7,13 @@
 namespace kelmshore::detail {
 namespace {
 
-// Text entering the DOM; the fast path copies it as it is.
+// Text entering the DOM; the fast path checks it while copying it as it is.
 std::string_view CopyText(Arena& arena, std::string_view utf8) {
-  if (IsXmlText(utf8)) return arena.Copy(utf8);
-  return arena.Copy(ToXmlText(utf8));
+  if (utf8.empty()) return std::string_view("", 0);
+  auto* copy = static_cast<char*>(arena.Allocate(utf8.size() + 1, 1));
+  if (!CopyIfXmlText(utf8, copy)) return arena.Copy(ToXmlText(utf8));
+  copy[utf8.size()] = '\0';
+  return std::string_view(copy, utf8.size());
 }
 
 template <class Node>
