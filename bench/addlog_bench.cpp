@@ -116,16 +116,32 @@ void AddLogBound(benchmark::State& state, long messages, Folder folder) {
   std::remove(path.c_str());
 }
 
+// What the rebuild must copy alone: the model for CreateModelNode, then each
+// message for CreateErrorNode (a derived logger may change what it is given).
+void AddLogCopies(benchmark::State& state, long messages, Folder) {
+  BenchLogger logger(BenchFile(kTmpfs, "copies.xml"));
+  logger.Fill(messages);
+  for (auto _ : state) {
+    CLogModel model(logger.Model());
+    for (POSITION pos = model.m_Errors.m_List.GetHeadPosition(); pos != nullptr;) {
+      CLogError message(model.m_Errors.m_List.GetNext(pos));
+      benchmark::DoNotOptimize(message.m_strDescription.GetLength());
+    }
+  }
+}
+
 using Case = void (*)(benchmark::State&, long, Folder);
 
 }  // namespace
 
 void RegisterAddLog() {
   const std::pair<const char*, Case> cases[] = {
-      {"kelmshore", AddLogKelmshore}, {"pugixml", AddLogPugixml}, {"tinyxml2", AddLogTinyxml2}, {"bound", AddLogBound}};
+      {"kelmshore", AddLogKelmshore}, {"pugixml", AddLogPugixml}, {"tinyxml2", AddLogTinyxml2}, {"bound", AddLogBound},
+      {"copies", AddLogCopies}};
   for (Folder folder : {kTmpfs, kDisk}) {
     for (long messages : {100L, 1000L, 10000L}) {
       for (const auto& [peer, run] : cases) {
+        if (run == AddLogCopies && folder == kDisk) continue;  // writes nothing
         const std::string name = std::string("addlog/") + peer + "/" + std::to_string(messages) + "/" + FolderLabel(folder);
         benchmark::RegisterBenchmark(name.c_str(), run, messages, folder)->Unit(benchmark::kMicrosecond);
       }

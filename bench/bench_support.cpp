@@ -40,9 +40,7 @@ void BenchLogger::DropLast() {
   if (type == 2) --model.m_nErrorCount;
 }
 
-int BenchLogger::MessageCount() const {
-  return static_cast<int>(m_Models.m_List.GetHead().m_Errors.m_List.GetCount());
-}
+int BenchLogger::MessageCount() const { return static_cast<int>(Model().m_Errors.m_List.GetCount()); }
 
 void WriteAndRename(const std::string& path, const std::string& bytes) {
   const std::string temp = path + ".tmp";

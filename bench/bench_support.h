@@ -29,6 +29,7 @@ class BenchLogger : public XMLLogger {
   // Takes the newest message back off, so a repeated AddLog keeps the size.
   void DropLast();
   int MessageCount() const;
+  const CLogModel& Model() const { return m_Models.m_List.GetHead(); }
   std::string GetFileName() const { return m_strXMLFileName.GetStdString(); }
 };
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -54,6 +55,7 @@ CString::CString(char ch, int repeat) {
   if (repeat > 0) m_bytes.assign(static_cast<std::size_t>(repeat), ch);
 }
 CString::CString(const std::string& bytes) : m_bytes(bytes) {}
+CString::CString(std::string&& bytes) noexcept : m_bytes(std::move(bytes)) {}
 CString::~CString() = default;
 
 CString& CString::operator=(const CString& other) = default;
