@@ -1,6 +1,7 @@
 #include "bench_support.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
@@ -17,6 +18,16 @@ const char* FolderLabel(Folder folder) { return folder == kTmpfs ? "tmpfs" : "di
 
 std::string BenchFile(Folder folder, const std::string& name) {
   return FolderPath(folder) + "/kelmshore-bench-" + std::to_string(::getpid()) + "-" + name;
+}
+
+void RemoveBenchFiles() {
+  const std::string prefix = "kelmshore-bench-" + std::to_string(::getpid()) + "-";
+  for (Folder folder : {kDisk, kTmpfs}) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(FolderPath(folder), error)) {
+      if (entry.path().filename().string().rfind(prefix, 0) == 0) std::filesystem::remove_all(entry.path(), error);
+    }
+  }
 }
 
 void BenchLogger::Fill(long messages) {

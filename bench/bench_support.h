@@ -16,6 +16,8 @@ enum Folder { kDisk = 0, kTmpfs = 1 };
 std::string FolderPath(Folder folder);
 const char* FolderLabel(Folder folder);
 std::string BenchFile(Folder folder, const std::string& name);
+// Removes whatever BenchFile named in this run.
+void RemoveBenchFiles();
 
 extern const char* const kModelName;
 extern const char* const kDescription;

@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
 
   bench::SummaryReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  bench::RemoveBenchFiles();
   reporter.PrintTable();
   reporter.PrintSummary();
   benchmark::Shutdown();
