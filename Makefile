@@ -30,11 +30,15 @@ release: deps
 	cmake --preset release
 	cmake --build --preset release
 
-# Release build of bench/, then one run of every benchmark.
-bench: deps
+# Release build of bench/ with its peers, then every benchmark: the table,
+# then the summary line. BENCH_ARGS passes flags to Google Benchmark.
+BENCH_PACKAGES := libbenchmark-dev libtinyxml2-dev libspdlog-dev
+BENCH_ARGS ?=
+bench:
+	@$(PACKAGES_SCRIPT) $(BENCH_PACKAGES)
 	cmake --preset bench
 	cmake --build --preset bench
-	./build/bench/bench/processing_log_bench
+	./build/bench/bench/kelmshore_bench $(BENCH_ARGS)
 
 # make install PREFIX=/some/where
 PREFIX ?= /usr/local

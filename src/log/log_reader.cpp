@@ -4,6 +4,8 @@
 
 #include "platform/number_text.h"
 
+#include <utility>
+
 namespace {
 
 constexpr long kElementNode = 1;
@@ -77,6 +79,6 @@ int XMLLogger::ReadErrorNode(CXMLDOMNode& node, CLogError& error) {
   });
   error.m_nType = type;
   error.m_nLevel = level;
-  error.m_strDescription = description;
+  error.m_strDescription = std::move(description);
   return TRUE;
 }

@@ -48,8 +48,11 @@ int XMLLogger::CreateModelNode(CXMLDOMNode& node, CLogModel* model) {
 
 int XMLLogger::CreateErrorsNode(CXMLDOMNode& node, CLogErrors* errors) {
   CurrentElementScope scope(m_CurrentElement, CreateElement("Errors"));
+  // One copy, assigned afresh for each message: its description keeps its
+  // storage, so the copy costs no allocation once it is large enough.
+  CLogError copy;
   for (POSITION pos = errors->m_List.GetHeadPosition(); pos != nullptr;) {
-    CLogError copy(errors->m_List.GetNext(pos));
+    copy = errors->m_List.GetNext(pos);
     CreateErrorNode(node, &copy);
   }
   return TRUE;

@@ -17,9 +17,16 @@ bool FitsOnOneLine(const CString& path) { return path.FindOneOf("\r\n") < 0; }
 }  // namespace
 
 ListState ReadListFile(const CString& name, long maxEntries, EntryArray& entries, bool& tooManyChecked) {
+  CStdioFile file;
+  const ListState state = ReadListFileHolding(name, maxEntries, entries, tooManyChecked, file);
+  if (state == ListState::Read) file.Close();
+  return state;
+}
+
+ListState ReadListFileHolding(const CString& name, long maxEntries, EntryArray& entries, bool& tooManyChecked,
+                              CStdioFile& file) {
   entries.RemoveAll();
   tooManyChecked = false;
-  CStdioFile file;
   CFileException error;
   if (name.IsEmpty() || !file.Open(name, CFile::modeRead | CFile::shareDenyNone, &error)) {
     return error.m_cause == CFileException::fileNotFound ? ListState::Missing : ListState::Unreadable;
@@ -36,8 +43,9 @@ ListState ReadListFile(const CString& name, long maxEntries, EntryArray& entries
     if (line[0] == '1' && ++checked > mostChecked) line.SetAt(0, '0');
     lines.push_back(line);
   }
-  file.Close();
-  for (const CString& kept : lines) entries.Add(CRecentModelEntry(kept));
+  // Sized once: growing would copy every entry made so far at each step.
+  entries.SetSize(static_cast<INT_PTR>(lines.size()));
+  for (std::size_t i = 0; i < lines.size(); ++i) entries[static_cast<INT_PTR>(i)] = CRecentModelEntry(lines[i]);
   tooManyChecked = checked > mostChecked;
   return ListState::Read;
 }
@@ -52,7 +60,11 @@ void WriteListFile(const CString& name, const EntryArray& entries, long maxEntri
       error.m_cause == CFileException::sharingViolation) {
     return;
   }
+  ReplaceListFile(name, entries, maxEntries);
+}
 
+void ReplaceListFile(const CString& name, const EntryArray& entries, long maxEntries) {
+  if (name.IsEmpty()) return;
   AtomicReplacement replacement(name.GetStdString(), Durability::PowerLoss);
   if (replacement.Create() != 0 || replacement.CloseHandle() != 0) return;
   CLogFile out;

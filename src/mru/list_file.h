@@ -6,6 +6,7 @@
 #include <kelmshore/mru/recent_model_entry.h>
 #include <kelmshore/platform/collections.h>
 #include <kelmshore/platform/cstring.h>
+#include <kelmshore/platform/file.h>
 
 #include <chrono>
 
@@ -24,11 +25,20 @@ enum class ListState {
 // whether there were any. A read error after the open throws CFileException*.
 ListState ReadListFile(const CString& name, long maxEntries, EntryArray& entries, bool& tooManyChecked);
 
+// The same, leaving the file open in file (when Read) for the caller's
+// save: the shared open of the read then stands guard until the new list
+// is in place, and ReplaceListFile needs no open of its own to check.
+ListState ReadListFileHolding(const CString& name, long maxEntries, EntryArray& entries, bool& tooManyChecked,
+                              CStdioFile& file);
+
 // Replaces the file with the first maxEntries entries that a line can hold,
 // through a temporary file renamed over it. Leaves the file as it is when
 // the temporary file cannot be written or another opener holds the file
 // exclusively. A write error throws CFileException*, the file intact.
 void WriteListFile(const CString& name, const EntryArray& entries, long maxEntries);
+// WriteListFile for a caller whose shared open of the file, held from its
+// read, has already ruled out an exclusive holder.
+void ReplaceListFile(const CString& name, const EntryArray& entries, long maxEntries);
 
 // Updates hold the lock of this file beside the list across their read,
 // change and save; past the wait they leave the list as it is.

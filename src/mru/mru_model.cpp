@@ -39,9 +39,15 @@ void ChangeListFile(const CString& name, long maxEntries, Change change) {
   if (!LockList(name, lock)) return;
   EntryArray entries;
   bool tooManyChecked = false;
-  if (ReadListFile(name, maxEntries, entries, tooManyChecked) == ListState::Unreadable) return;
+  CStdioFile held;
+  const ListState state = kelmshore::detail::ReadListFileHolding(name, maxEntries, entries, tooManyChecked, held);
+  if (state == ListState::Unreadable) return;
   change(entries);
-  WriteListFile(name, entries, maxEntries);
+  if (state == ListState::Read) {
+    kelmshore::detail::ReplaceListFile(name, entries, maxEntries);
+  } else {
+    WriteListFile(name, entries, maxEntries);
+  }
 }
 
 }  // namespace

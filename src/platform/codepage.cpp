@@ -46,7 +46,9 @@ std::size_t CharLength(CodePageKind kind, const char* text, std::size_t length) 
 }
 
 int CompareNoCase(std::string_view a, std::string_view b) {
-  const CodePageKind kind = ActiveCodePageKind();
+  // Asked for at the first non-ASCII byte: names and keywords rarely have one.
+  bool known = false;
+  CodePageKind kind = CodePageKind::Utf8;
   std::size_t i = 0;
   std::size_t j = 0;
   while (i < a.size() && j < b.size()) {
@@ -58,6 +60,10 @@ int CompareNoCase(std::string_view a, std::string_view b) {
       ++i;
       ++j;
       continue;
+    }
+    if (!known) {
+      kind = ActiveCodePageKind();
+      known = true;
     }
     std::size_t la = 1;
     std::size_t lb = 1;

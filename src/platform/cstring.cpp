@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -52,6 +55,7 @@ CString::CString(char ch, int repeat) {
   if (repeat > 0) m_bytes.assign(static_cast<std::size_t>(repeat), ch);
 }
 CString::CString(const std::string& bytes) : m_bytes(bytes) {}
+CString::CString(std::string&& bytes) noexcept : m_bytes(std::move(bytes)) {}
 CString::~CString() = default;
 
 CString& CString::operator=(const CString& other) = default;
@@ -146,10 +150,37 @@ int CString::ReverseFind(char ch) const {
 }
 int CString::FindOneOf(const char* charSet) const {
   if (charSet == nullptr || *charSet == '\0') return -1;
-  const CString set(charSet);
-  return ForEachChar(m_bytes, 0, [&](std::size_t i, std::size_t n) {
-    return set.Find(CString(m_bytes.data() + i, ToInt(n))) >= 0;
-  });
+  // The set's whole characters, split once: a trail byte in the set never
+  // matches a character of its own. ASCII members go in a table, since
+  // an ASCII byte of the text is always a character of its own.
+  const CodePageKind kind = ActiveCodePageKind();
+  const std::string_view set(charSet);
+  bool asciiMember[128] = {};
+  std::vector<std::string_view> otherMembers;
+  for (std::size_t i = 0; i < set.size();) {
+    const std::size_t n = CharLength(kind, set.data() + i, set.size() - i);
+    const auto lead = static_cast<unsigned char>(set[i]);
+    if (n == 1 && lead < 0x80) {
+      asciiMember[lead] = true;
+    } else {
+      otherMembers.push_back(set.substr(i, n));
+    }
+    i += n;
+  }
+  const std::string_view text(m_bytes);
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80) {
+      if (asciiMember[lead]) return ToInt(i);
+      ++i;
+      continue;
+    }
+    const std::size_t n = CharLength(kind, text.data() + i, text.size() - i);
+    const std::string_view character = text.substr(i, n);
+    if (std::find(otherMembers.begin(), otherMembers.end(), character) != otherMembers.end()) return ToInt(i);
+    i += n;
+  }
+  return -1;
 }
 
 int CString::Compare(const char* other) const { return std::strcmp(m_bytes.c_str(), other != nullptr ? other : ""); }

@@ -54,7 +54,9 @@ void CLogFile::CloseFile() {
 
 int CLogFile::WriteLog(CString message, CLogFile::MsgType kind) {
   if (!m_bOpen && !OpenFile1()) return 0;
-  m_file.WriteString(PrefixOf(kind) + message);
+  // Three pieces into the file's buffer, one write when it is flushed.
+  m_file.WriteString(PrefixOf(kind));
+  m_file.WriteString(message);
   m_file.WriteString("\n");
   m_file.Flush();
   return 1;

@@ -29,8 +29,9 @@ T* Held(CInterfaceCallingWrapper<T>& wrapper) {
 class Utf8In {
  public:
   explicit Utf8In(LPCTSTR text) : m_text(text == nullptr ? "" : text) {
-    if (IsPortableAscii(m_text)) return;
+    // Asking for the code page costs less than a scan of the text.
     if (kelmshore::detail::ActiveCodePageKind() == kelmshore::detail::CodePageKind::Utf8) return;
+    if (IsPortableAscii(m_text)) return;
     m_converted = kelmshore::detail::ToUtf8(m_text);
     m_text = m_converted.c_str();
   }

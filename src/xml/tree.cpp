@@ -7,10 +7,13 @@
 namespace kelmshore::detail {
 namespace {
 
-// Text entering the DOM; the fast path copies it as it is.
+// Text entering the DOM; the fast path checks it while copying it as it is.
 std::string_view CopyText(Arena& arena, std::string_view utf8) {
-  if (IsXmlText(utf8)) return arena.Copy(utf8);
-  return arena.Copy(ToXmlText(utf8));
+  if (utf8.empty()) return std::string_view("", 0);
+  auto* copy = static_cast<char*>(arena.Allocate(utf8.size() + 1, 1));
+  if (!CopyIfXmlText(utf8, copy)) return arena.Copy(ToXmlText(utf8));
+  copy[utf8.size()] = '\0';
+  return std::string_view(copy, utf8.size());
 }
 
 template <class Node>
@@ -42,6 +45,16 @@ void Tree::Drop() {
   if (--m_live == 0) delete this;
 }
 
+std::string_view Tree::Name(std::string_view name) {
+  if (name.empty()) return std::string_view("", 0);
+  const std::size_t slot =
+      (name.size() * 31 + static_cast<unsigned char>(name.front()) * 7 + static_cast<unsigned char>(name.back())) %
+      (sizeof m_recentNames / sizeof m_recentNames[0]);
+  std::string_view& recent = m_recentNames[slot];
+  if (recent != name) recent = m_arena.Copy(name);
+  return recent;
+}
+
 XPathMirror* Tree::Mirror() {
   if (!m_mirror || m_mirror->BuiltAt() != m_version) m_mirror = std::make_unique<XPathMirror>(m_root, m_version);
   return m_mirror.get();
@@ -59,7 +72,7 @@ NodeCore* NewNode(Tree& tree, DOMNodeType type, std::string_view name, std::stri
     default: return nullptr;
   }
   node->type = type;
-  node->name = tree.GetArena().Copy(name);
+  node->name = tree.Name(name);
   node->value = CopyText(tree.GetArena(), value);
   // Start and end tag, or the markup around a value, with room for escapes.
   tree.AddToSizeHint(2 * name.size() + value.size() + value.size() / 8 + 12);

@@ -52,6 +52,9 @@ class Tree {
   void SetDocument(IXMLDOMNode* document) { m_document = document; }
 
   Arena& GetArena() { return m_arena; }
+  // The tree's copy of a name. A document repeats a few names many times,
+  // so recent ones are kept and shared rather than copied for every node.
+  std::string_view Name(std::string_view name);
   NodeCore* Root() { return m_root; }
 
   // Raised by every change, so caches built from the tree know when to go.
@@ -76,6 +79,7 @@ class Tree {
   std::uint64_t m_version = 0;
   std::size_t m_sizeHint = 4096;
   std::unique_ptr<XPathMirror> m_mirror;
+  std::string_view m_recentNames[32];
 };
 
 // A new node of the tree, not attached. The strings are copied; a text

@@ -54,6 +54,16 @@ bool IsXmlText(std::string_view utf8) {
   return true;
 }
 
+bool CopyIfXmlText(std::string_view utf8, char* out) {
+  std::size_t i = 0;
+  for (; utf8.size() - i >= 8 && IsPlainAsciiWord(utf8.data() + i); i += 8) std::memcpy(out + i, utf8.data() + i, 8);
+  // The rest is rare enough (non-ASCII, a control, a short tail) to check apart.
+  const std::string_view rest = utf8.substr(i);
+  if (!IsXmlText(rest)) return false;
+  std::memcpy(out + i, rest.data(), rest.size());
+  return true;
+}
+
 std::string ToXmlText(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
@@ -73,10 +83,14 @@ std::string ToXmlText(std::string_view utf8) {
 
 bool IsXmlName(std::string_view utf8) {
   if (utf8.empty() || !IsNameStart(static_cast<unsigned char>(utf8[0]))) return false;
+  bool ascii = true;
   for (const char c : utf8) {
-    if (!IsNameChar(static_cast<unsigned char>(c))) return false;
+    const auto byte = static_cast<unsigned char>(c);
+    if (!IsNameChar(byte)) return false;
+    ascii = ascii && byte < 0x80;
   }
-  return IsXmlText(utf8);
+  // Every ASCII name character is an XML character: only the rest is decoded.
+  return ascii || IsXmlText(utf8);
 }
 
 }  // namespace kelmshore::detail

@@ -10,6 +10,9 @@ namespace kelmshore::detail {
 // True when every character is one XML 1.0 allows (valid UTF-8; no
 // controls but tab, LF and CR; no U+FFFE or U+FFFF).
 bool IsXmlText(std::string_view utf8);
+// Copies utf8 to out (room for utf8.size() bytes) in the same pass that
+// checks it; false, with out partly written, when it is not XML text.
+bool CopyIfXmlText(std::string_view utf8, char* out);
 // Each broken sequence and each character XML cannot hold becomes U+FFFD.
 std::string ToXmlText(std::string_view utf8);
 

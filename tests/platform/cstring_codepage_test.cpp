@@ -22,6 +22,10 @@ TEST(CStringCodePageTest, ShiftJisTrailByteIsNotABackslash) {
   EXPECT_EQ(CString("\x95\x5C").ReverseFind('\\'), -1);
   EXPECT_EQ(CString("x\\\x83\x5C").ReverseFind('\\'), 1);
   EXPECT_EQ(s.Find("\\c"), 4);
+  EXPECT_EQ(s.FindOneOf("\\/"), 4);
+  // A set holding the whole character finds it; its trail byte alone does not.
+  EXPECT_EQ(s.FindOneOf("\x95\x5C"), 2);
+  EXPECT_EQ(CString("a\x95\x5C").FindOneOf("\x5C"), -1);
   CString replaced(kShiftJisPath);
   EXPECT_EQ(replaced.Replace('\\', '/'), 1);
   EXPECT_STREQ(replaced, "ab\x95\x5C/c");

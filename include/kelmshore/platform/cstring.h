@@ -69,6 +69,7 @@ class KELMSHORE_API CString {
   CString(const char* text, int length);
   CString(char ch, int repeat = 1);
   explicit CString(const std::string& bytes);
+  explicit CString(std::string&& bytes) noexcept;
   ~CString();
 
   CString& operator=(const CString& other);

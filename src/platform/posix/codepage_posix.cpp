@@ -13,9 +13,15 @@
 namespace kelmshore::detail::os {
 namespace {
 
+// Asked for every string that enters the DOM: the first letter picks the
+// one comparison that can match.
 bool NamesUtf8(const char* codeset) {
-  return std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0 ||
-         std::strcmp(codeset, "ANSI_X3.4-1968") == 0 || std::strcmp(codeset, "ASCII") == 0;
+  switch (codeset[0]) {
+    case 'U': return std::strcmp(codeset, "UTF-8") == 0;
+    case 'u': return std::strcmp(codeset, "utf8") == 0;
+    case 'A': return std::strcmp(codeset, "ANSI_X3.4-1968") == 0 || std::strcmp(codeset, "ASCII") == 0;
+    default: return false;
+  }
 }
 
 // The C.UTF-8 locale for case folding that must not depend on the thread's
