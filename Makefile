@@ -1,6 +1,6 @@
 # Thin front for the CMake presets. `make demo` runs the example processing run,
 # `make test` builds and runs the whole suite.
-.PHONY: all deps build test demo asan release install clean
+.PHONY: all deps build test demo asan release install clean fuzz fuzz-smoke valgrind
 
 PACKAGES_SCRIPT := cmake/ensure-packages.sh
 
@@ -29,6 +29,25 @@ asan: deps
 release: deps
 	cmake --preset release
 	cmake --build --preset release
+
+# The libFuzzer targets (Clang 14); fuzz-smoke runs each for 30 seconds,
+# fuzz/run-long.sh for as long as it is told.
+fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz
+
+fuzz-smoke: fuzz
+	fuzz/run-long.sh 30
+
+# Memcheck over the suites of the file, text and list layers: any error or
+# leak fails. The forked children are checked too.
+VALGRIND_TESTS := platform/platform_tests mru/mru_tests textlog/textlog_tests registry/registry_tests harness/harness_tests
+valgrind: build
+	@for t in $(VALGRIND_TESTS); do \
+	  echo "valgrind $$t"; \
+	  valgrind --tool=memcheck --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite,indirect \
+	    --quiet ./build/debug/tests/$$t --gtest_brief=1 || exit 1; \
+	done
 
 # make install PREFIX=/some/where
 PREFIX ?= /usr/local

@@ -1,0 +1,30 @@
+#include "support/file_faults.h"
+
+#include <algorithm>
+
+namespace kelmshore::test {
+
+const char* NameOf(FileOperation operation) {
+  switch (operation) {
+    case FileOperation::Open: return "open";
+    case FileOperation::Read: return "read";
+    case FileOperation::Write: return "write";
+    case FileOperation::Sync: return "sync";
+    case FileOperation::Close: return "close";
+    case FileOperation::Rename: return "rename";
+  }
+  return "?";
+}
+
+int FaultPlan::BeforeFileOperation(FileOperation operation) {
+  m_operations.push_back(operation);
+  if (m_nth == 0 || operation != m_operation || Count(operation) != m_nth) return 0;
+  m_fired = true;
+  return m_error;
+}
+
+int FaultPlan::Count(FileOperation operation) const {
+  return static_cast<int>(std::count(m_operations.begin(), m_operations.end(), operation));
+}
+
+}  // namespace kelmshore::test
