@@ -39,14 +39,18 @@ fuzz: deps
 fuzz-smoke: fuzz
 	fuzz/run-long.sh 30
 
-# Memcheck over the suites of the file, text and list layers: any error or
-# leak fails. The forked children are checked too.
-VALGRIND_TESTS := platform/platform_tests mru/mru_tests textlog/textlog_tests registry/registry_tests harness/harness_tests
+# Memcheck over the suites of the file, text, list and registry layers: any
+# error or definite leak fails, in forked children too. The harness's crash
+# and contention cases are left out: slowed down this much, they measure
+# valgrind rather than the library.
+VALGRIND_TESTS := platform/platform_tests mru/mru_tests textlog/textlog_tests registry/registry_tests \
+                  harness/harness_tests
+VALGRIND_FILTER := -ListCrashTest.*:ListContentionTest.*
 valgrind: build
 	@for t in $(VALGRIND_TESTS); do \
 	  echo "valgrind $$t"; \
 	  valgrind --tool=memcheck --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite,indirect \
-	    --quiet ./build/debug/tests/$$t --gtest_brief=1 || exit 1; \
+	    --quiet ./build/debug/tests/$$t --gtest_brief=1 --gtest_filter='$(VALGRIND_FILTER)' || exit 1; \
 	done
 
 # make install PREFIX=/some/where

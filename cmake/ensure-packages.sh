@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs when they are missing (as root),
-# or names the exact command to run (as anyone else).
+# or names the exact command to run (as anyone else). Arguments name extra
+# packages that one step needs (the fuzz build, valgrind).
 set -eu
-packages="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libpugixml-dev libxml2-dev locales"
+packages="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libpugixml-dev libxml2-dev locales $*"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing="$missing $p"

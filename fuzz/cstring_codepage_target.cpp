@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <cwchar>
 
 namespace kelmshore::fuzz {
 namespace {
@@ -15,14 +16,15 @@ namespace {
 int Sign(int value) { return (value > 0) - (value < 0); }
 int Clamp(int value, int high) { return std::max(0, std::min(value, high)); }
 
-// Widths and precisions of at most four digits: a larger one asks for that
-// much memory, which is the caller's to ask.
+// Widths and precisions of at most four digits, and none taken from the
+// arguments ('*', used below with small values only): a larger one asks
+// for that much memory, which is the caller's to ask.
 std::string WithSmallNumbers(const std::string& format) {
   std::string out;
   int digits = 0;
   for (const char c : format) {
     digits = std::isdigit(static_cast<unsigned char>(c)) ? digits + 1 : 0;
-    if (digits <= 4) out.push_back(c);
+    if (digits <= 4 && c != '*') out.push_back(c);
   }
   return out;
 }
@@ -37,6 +39,20 @@ void CheckSearches(const CString& text, const CString& sub, char ch, int start) 
   KELMSHORE_FUZZ_CHECK(at == -1 || text.Mid(at, sub.GetLength()) == sub);
 }
 
+// Whether every byte of text belongs to a whole character of the code page.
+bool IsWellFormed(const CString& text) {
+  std::mbstate_t state{};
+  const char* at = text.GetString();
+  std::size_t left = static_cast<std::size_t>(text.GetLength());
+  while (left > 0) {
+    const std::size_t n = std::mbrlen(at, left, &state);
+    if (n == static_cast<std::size_t>(-1) || n == static_cast<std::size_t>(-2)) return false;
+    at += n;
+    left -= n;
+  }
+  return true;
+}
+
 void CheckComparisons(const CString& a, const CString& b) {
   KELMSHORE_FUZZ_CHECK(a.CompareNoCase(a) == 0);
   KELMSHORE_FUZZ_CHECK(Sign(a.CompareNoCase(b)) == -Sign(b.CompareNoCase(a)));
@@ -45,7 +61,9 @@ void CheckComparisons(const CString& a, const CString& b) {
   upper.MakeUpper();
   lower.MakeLower();
   KELMSHORE_FUZZ_CHECK(upper.GetLength() == a.GetLength() && lower.GetLength() == a.GetLength());
-  KELMSHORE_FUZZ_CHECK(upper.CompareNoCase(lower) == 0);
+  // After a broken lead byte, a letter whose case changes may complete a
+  // character that was not there before; only whole text must fold alike.
+  if (IsWellFormed(a)) KELMSHORE_FUZZ_CHECK(upper.CompareNoCase(lower) == 0);
 }
 
 void CheckSubstrings(const CString& text, int start, int count) {
@@ -83,6 +101,7 @@ void Format(InputReader& in, const CString& text, const CString& other) {
              static_cast<long long>(bits), static_cast<unsigned long long>(bits));
   out.AppendFormat(format.c_str(), text, real, small);
   out.Format(format.c_str());
+  out.Format("%*d|%-*.*s|%.*f", small, count, small, static_cast<int>(count), text, small % 40, real);
 }
 
 }  // namespace

@@ -120,8 +120,10 @@ void FormatInto(std::string& out, const char* format, const FormatArg* list, std
     while (*p != '\0' && std::strchr("-+ #0", *p) != nullptr) spec += *p++;
     ReadNumber(p, spec, args);
     if (*p == '.') {
-      spec += *p++;
-      ReadNumber(p, spec, args);
+      std::string precision(1, *p++);
+      ReadNumber(p, precision, args);
+      // A negative precision from '*' counts as none, as printf has it.
+      if (precision.size() < 2 || precision[1] != '-') spec += precision;
     }
     // Length modifiers say nothing here: the argument's own type is known.
     while (*p != '\0' && std::strchr("hlLqjztI", *p) != nullptr) {

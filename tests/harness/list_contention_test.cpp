@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,6 +17,8 @@
 namespace {
 
 using kelmshore::test::Lines;
+using kelmshore::test::ScopedEnv;
+using kelmshore::test::TempDir;
 using kelmshore::test::StartChild;
 using kelmshore::test::WaitChild;
 
@@ -29,6 +33,16 @@ TEST_F(ListContentionTest, EightProgramsTimesFiftyUpdatesLoseNoEntry) {
     return std::string(update % 2 == 0 ? "1" : "0") + "/models/p" + std::to_string(program) + "/m" +
            std::to_string(update) + ".dat";
   };
+  // On tmpfs where there is one: this is about the lock, and a slow disk's
+  // syncs would only stretch the waits toward the lock's bound.
+  const char* const base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : nullptr;
+  const ScopedEnv tmp("TMPDIR", base != nullptr ? std::optional<std::string>(base) : std::nullopt);
+  const TempDir fast;
+  const ScopedEnv dataHome("XDG_DATA_HOME", fast.path());
+  char folder[MAX_PATH];
+  ASSERT_GE(GetAppDataPath(folder), 0);
+  std::filesystem::create_directories(folder);
+
   std::vector<pid_t> children;
   for (int p = 0; p < kPrograms; ++p) {
     children.push_back(StartChild([&] {
