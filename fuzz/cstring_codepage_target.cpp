@@ -23,8 +23,9 @@ std::string WithSmallNumbers(const std::string& format) {
   std::string out;
   int digits = 0;
   for (const char c : format) {
+    if (c == '*') continue;
     digits = std::isdigit(static_cast<unsigned char>(c)) ? digits + 1 : 0;
-    if (digits <= 4 && c != '*') out.push_back(c);
+    if (digits <= 4) out.push_back(c);
   }
   return out;
 }
