@@ -29,8 +29,6 @@ using kelmshore::test::ReadFileBytes;
 using kelmshore::test::TempDir;
 using kelmshore::test::WriteFileBytes;
 
-constexpr int kErrors[] = {ENOSPC, EIO, EACCES};
-
 int OpenForReading(const std::string& path) {
   kelmshore::detail::FileOpenRequest request;
   request.share = kelmshore::detail::FileShare::ReadWrite;
@@ -87,7 +85,7 @@ TEST(AtomicReplacementFaultTest, EveryFaultIsReportedAndKeepsTheOldFile) {
   int rounds = 0;
   for (const FileOperation operation : kelmshore::test::kAllFileOperations) {
     for (int nth = 1; nth <= counter.Count(operation); ++nth) {
-      for (const int error : kErrors) {
+      for (const int error : kelmshore::test::kInjectedErrors) {
         SCOPED_TRACE(std::string(NameOf(operation)) + " " + std::to_string(nth) + ": " + std::to_string(error));
         WriteFileBytes(target, "old");
         FaultPlan plan(operation, nth, error);

@@ -5,12 +5,10 @@
 #include <kelmshore/platform/file.h>
 
 #include "mru/list_fixture.h"
-#include "platform/native_file.h"
 #include "support/file_faults.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -73,7 +71,7 @@ TEST_F(ListFaultTest, EverySaveKeepsTheOldListOrWritesTheNewOneWhole) {
 
     for (const FileOperation operation : kelmshore::test::kAllFileOperations) {
       for (int nth = 1; nth <= counter.Count(operation); ++nth) {
-        for (const int error : {ENOSPC, EIO, EACCES}) {
+        for (const int error : kelmshore::test::kInjectedErrors) {
           SCOPED_TRACE(std::string(path.name) + ", " + NameOf(operation) + " " + std::to_string(nth) + " fails with " +
                        std::to_string(error));
           WriteList(old);
@@ -84,9 +82,7 @@ TEST_F(ListFaultTest, EverySaveKeepsTheOldListOrWritesTheNewOneWhole) {
             path.save(list);
           } catch (CFileException* e) {
             thrown = true;
-            EXPECT_EQ(e->m_lOsError, error);
-            EXPECT_EQ(e->m_cause, kelmshore::detail::FileCauseFromOsError(error));
-            e->Delete();
+            kelmshore::test::ExpectInjectedError(e, error);
           }
           ++rounds;
           ASSERT_TRUE(plan.Fired());

@@ -3,13 +3,11 @@
 // and the file holds exactly what was written before the failure.
 #include <kelmshore/textlog/log_file.h>
 
-#include "platform/native_file.h"
 #include "support/file_faults.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <functional>
 #include <string>
 #include <vector>
@@ -49,7 +47,7 @@ TEST(TextLogFaultTest, ErrorsReachTheCallerAndTheFileHoldsWhatWasWrittenBefore) 
       {FileOperation::Close, 1, {{1, kFirst}, {1, both}, {-1, both}}},
   };
   for (const LogFaultCase& c : cases) {
-    for (const int error : {ENOSPC, EIO, EACCES}) {
+    for (const int error : kelmshore::test::kInjectedErrors) {
       SCOPED_TRACE(std::string(NameOf(c.operation)) + " " + std::to_string(c.nth) + " fails with " +
                    std::to_string(error));
       TempDir dir;
@@ -70,9 +68,7 @@ TEST(TextLogFaultTest, ErrorsReachTheCallerAndTheFileHoldsWhatWasWrittenBefore) 
         try {
           result = steps[i]();
         } catch (CFileException* e) {
-          EXPECT_EQ(e->m_lOsError, error);
-          EXPECT_EQ(e->m_cause, kelmshore::detail::FileCauseFromOsError(error));
-          e->Delete();
+          kelmshore::test::ExpectInjectedError(e, error);
         }
         EXPECT_EQ(result, c.steps[i].result);
         EXPECT_EQ(ReadFileBytes(name), c.steps[i].bytes);

@@ -1,5 +1,9 @@
 #include "support/file_faults.h"
 
+#include "platform/native_file.h"
+
+#include <gtest/gtest.h>
+
 #include <algorithm>
 
 namespace kelmshore::test {
@@ -14,6 +18,12 @@ const char* NameOf(FileOperation operation) {
     case FileOperation::Rename: return "rename";
   }
   return "?";
+}
+
+void ExpectInjectedError(CFileException* error, int injected) {
+  EXPECT_EQ(error->m_lOsError, injected);
+  EXPECT_EQ(error->m_cause, kelmshore::detail::FileCauseFromOsError(injected));
+  error->Delete();
 }
 
 int FaultPlan::BeforeFileOperation(FileOperation operation) {

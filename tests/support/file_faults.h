@@ -4,6 +4,9 @@
 
 #include "platform/fault_injection.h"
 
+#include <kelmshore/platform/exceptions.h>
+
+#include <cerrno>
 #include <vector>
 
 namespace kelmshore::test {
@@ -14,7 +17,14 @@ inline constexpr FileOperation kAllFileOperations[] = {FileOperation::Open,  Fil
                                                        FileOperation::Write, FileOperation::Sync,
                                                        FileOperation::Close, FileOperation::Rename};
 
+// The errors the fault tests inject: a full disk, a broken device, a denied access.
+inline constexpr int kInjectedErrors[] = {ENOSPC, EIO, EACCES};
+
 const char* NameOf(FileOperation operation);
+
+// Checks that a caught file error carries the injected OS error and its
+// cause, then deletes it.
+void ExpectInjectedError(CFileException* error, int injected);
 
 // Records every operation; fails the nth one (from 1) of the chosen kind, or
 // none when nth is 0.
