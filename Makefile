@@ -31,13 +31,14 @@ release: deps
 	cmake --build --preset release
 
 # The libFuzzer targets (Clang 14); fuzz-smoke runs each for 30 seconds,
-# fuzz/run-long.sh for as long as it is told.
+# with a fixed seed so that CI replays the same search; fuzz/run-long.sh
+# searches for as long as it is told.
 fuzz: deps
 	cmake --preset fuzz
 	cmake --build --preset fuzz
 
 fuzz-smoke: fuzz
-	fuzz/run-long.sh 30
+	FUZZ_SEED=1 fuzz/run-long.sh 30
 
 # Memcheck over the suites of the file, text, list and registry layers: any
 # error or definite leak fails, in forked children too. The harness's crash

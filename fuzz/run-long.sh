@@ -3,7 +3,8 @@
 # (default 900 seconds each, every target, one after another). The working
 # corpus grows under build/fuzz/corpus/<target>, seeded from fuzz/corpus/,
 # the test fixtures and the kept regression inputs; a crashing input lands
-# in build/fuzz/artifacts/<target>/ and makes the script fail.
+# in build/fuzz/artifacts/<target>/ and makes the script fail. FUZZ_SEED
+# fixes libFuzzer's random seed (0, the default, picks a new one).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -40,8 +41,8 @@ for target in "${targets[@]}"; do
   esac
   log=build/fuzz/$target.log
   echo "fuzz $target for ${seconds}s"
-  if ! build/fuzz/fuzz/fuzz_"$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" >"$log" 2>&1; then
+  if ! build/fuzz/fuzz/fuzz_"$target" -max_total_time="$seconds" -seed="${FUZZ_SEED:-0}" -timeout=10 \
+      -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" >"$log" 2>&1; then
     echo "FAIL: fuzz_$target found a crash, leak or hang; see $log and $artifacts/" >&2
     tail -n 30 "$log" >&2
     status=1
