@@ -24,7 +24,6 @@ using kelmshore::detail::Durability;
 using kelmshore::detail::FileOperation;
 using kelmshore::detail::ScopedFaultInjection;
 using kelmshore::test::FaultPlan;
-using kelmshore::test::NameOf;
 using kelmshore::test::ReadFileBytes;
 using kelmshore::test::TempDir;
 using kelmshore::test::WriteFileBytes;
@@ -82,25 +81,18 @@ TEST(AtomicReplacementFaultTest, EveryFaultIsReportedAndKeepsTheOldFile) {
   }
   const int syncs = counter.Count(FileOperation::Sync);
   ASSERT_EQ(syncs, 2);  // the content, then the folder
-  int rounds = 0;
-  for (const FileOperation operation : kelmshore::test::kAllFileOperations) {
-    for (int nth = 1; nth <= counter.Count(operation); ++nth) {
-      for (const int error : kelmshore::test::kInjectedErrors) {
-        SCOPED_TRACE(std::string(NameOf(operation)) + " " + std::to_string(nth) + ": " + std::to_string(error));
-        WriteFileBytes(target, "old");
-        FaultPlan plan(operation, nth, error);
-        {
-          const ScopedFaultInjection injection(plan);
-          EXPECT_EQ(Replace(target, "new"), error);
-        }
-        ++rounds;
-        const bool afterRename = operation == FileOperation::Sync && nth == syncs;
-        EXPECT_EQ(ReadFileBytes(target), afterRename ? "new" : "old");
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
-      }
+  const int rounds = kelmshore::test::ForEachFault(counter, [&](FileOperation operation, int nth, int error) {
+    WriteFileBytes(target, "old");
+    FaultPlan plan(operation, nth, error);
+    {
+      const ScopedFaultInjection injection(plan);
+      EXPECT_EQ(Replace(target, "new"), error);
     }
-  }
-  EXPECT_GE(rounds, 18);
+    const bool afterRename = operation == FileOperation::Sync && nth == syncs;
+    EXPECT_EQ(ReadFileBytes(target), afterRename ? "new" : "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+  });
+  EXPECT_EQ(rounds, 18);  // open, write, two syncs, close and rename, three errors each
 }
 
 // Content written by name after the handle was closed is synced before the

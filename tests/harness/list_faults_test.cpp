@@ -21,7 +21,6 @@ using kelmshore::detail::ScopedFaultInjection;
 using kelmshore::test::EntryArray;
 using kelmshore::test::FaultPlan;
 using kelmshore::test::Lines;
-using kelmshore::test::NameOf;
 
 struct SavePath {
   const char* name;
@@ -69,52 +68,46 @@ TEST_F(ListFaultTest, EverySaveKeepsTheOldListOrWritesTheNewOneWhole) {
     ASSERT_NE(fresh, old) << path.name;
     ASSERT_GT(counter.Count(FileOperation::Write), 1) << path.name;
 
-    for (const FileOperation operation : kelmshore::test::kAllFileOperations) {
-      for (int nth = 1; nth <= counter.Count(operation); ++nth) {
-        for (const int error : kelmshore::test::kInjectedErrors) {
-          SCOPED_TRACE(std::string(path.name) + ", " + NameOf(operation) + " " + std::to_string(nth) + " fails with " +
-                       std::to_string(error));
-          WriteList(old);
-          FaultPlan plan(operation, nth, error);
-          bool thrown = false;
-          try {
-            const ScopedFaultInjection injection(plan);
-            path.save(list);
-          } catch (CFileException* e) {
-            thrown = true;
-            kelmshore::test::ExpectInjectedError(e, error);
-          }
-          ++rounds;
-          ASSERT_TRUE(plan.Fired());
-          const std::string now = ReadList();
-          ASSERT_TRUE(now == old || now == fresh) << "a torn list";
-          (now == old ? kept : replaced) += 1;
-          EXPECT_EQ(FilesInFolder(), 2u) << "a temporary file was left";  // the list and its lock
-
-          // What each kind of failure may do: an open or a close that fails
-          // before anything is written leaves the list silently, one that
-          // the save does not need changes nothing; reads, writes, syncs and
-          // renames of the save are reported, with the list as it was.
-          switch (operation) {
-            case FileOperation::Open:
-              EXPECT_FALSE(thrown);
-              break;
-            case FileOperation::Close:
-              EXPECT_FALSE(thrown && now == fresh);
-              break;
-            case FileOperation::Sync:
-              // The folder's sync comes after the rename: reported, the new list in place.
-              EXPECT_TRUE(thrown);
-              EXPECT_TRUE(now == old || nth == counter.Count(FileOperation::Sync));
-              break;
-            default:
-              EXPECT_TRUE(thrown);
-              EXPECT_EQ(now, old);
-              break;
-          }
-        }
+    rounds += kelmshore::test::ForEachFault(counter, [&](FileOperation operation, int nth, int error) {
+      SCOPED_TRACE(path.name);
+      WriteList(old);
+      FaultPlan plan(operation, nth, error);
+      bool thrown = false;
+      try {
+        const ScopedFaultInjection injection(plan);
+        path.save(list);
+      } catch (CFileException* e) {
+        thrown = true;
+        kelmshore::test::ExpectInjectedError(e, error);
       }
-    }
+      EXPECT_TRUE(plan.Fired());
+      const std::string now = ReadList();
+      EXPECT_TRUE(now == old || now == fresh) << "a torn list";
+      (now == old ? kept : replaced) += 1;
+      EXPECT_EQ(FilesInFolder(), 2u) << "a temporary file was left";  // the list and its lock
+
+      // What each kind of failure may do: an open or a close that fails
+      // before anything is written leaves the list silently, one that the
+      // save does not need changes nothing; reads, writes, syncs and renames
+      // of the save are reported, with the list as it was.
+      switch (operation) {
+        case FileOperation::Open:
+          EXPECT_FALSE(thrown);
+          break;
+        case FileOperation::Close:
+          EXPECT_FALSE(thrown && now == fresh);
+          break;
+        case FileOperation::Sync:
+          // The folder's sync comes after the rename: reported, the new list in place.
+          EXPECT_TRUE(thrown);
+          EXPECT_TRUE(now == old || nth == counter.Count(FileOperation::Sync));
+          break;
+        default:
+          EXPECT_TRUE(thrown);
+          EXPECT_EQ(now, old);
+          break;
+      }
+    });
   }
   std::cout << "list faults: " << rounds << " rounds, " << kept << " kept the old list, " << replaced
             << " wrote the new one, 0 torn\n";

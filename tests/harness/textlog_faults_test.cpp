@@ -17,7 +17,6 @@ namespace {
 using kelmshore::detail::FileOperation;
 using kelmshore::detail::ScopedFaultInjection;
 using kelmshore::test::FaultPlan;
-using kelmshore::test::NameOf;
 using kelmshore::test::ReadFileBytes;
 using kelmshore::test::TempDir;
 using kelmshore::test::WriteFileBytes;
@@ -48,8 +47,8 @@ TEST(TextLogFaultTest, ErrorsReachTheCallerAndTheFileHoldsWhatWasWrittenBefore) 
   };
   for (const LogFaultCase& c : cases) {
     for (const int error : kelmshore::test::kInjectedErrors) {
-      SCOPED_TRACE(std::string(NameOf(c.operation)) + " " + std::to_string(c.nth) + " fails with " +
-                   std::to_string(error));
+      SCOPED_TRACE(std::string(kelmshore::test::NameOf(c.operation)) + " " + std::to_string(c.nth) +
+                   " fails with error " + std::to_string(error));
       TempDir dir;
       const std::string name = dir.File("run.log");
       WriteFileBytes(name, kOld);

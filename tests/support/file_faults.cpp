@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 namespace kelmshore::test {
 
@@ -35,6 +36,21 @@ int FaultPlan::BeforeFileOperation(FileOperation operation) {
 
 int FaultPlan::Count(FileOperation operation) const {
   return static_cast<int>(std::count(m_operations.begin(), m_operations.end(), operation));
+}
+
+int ForEachFault(const FaultPlan& counted, const std::function<void(FileOperation, int, int)>& round) {
+  int rounds = 0;
+  for (const FileOperation operation : kAllFileOperations) {
+    for (int nth = 1; nth <= counted.Count(operation); ++nth) {
+      for (const int error : kInjectedErrors) {
+        SCOPED_TRACE(std::string(NameOf(operation)) + " " + std::to_string(nth) + " fails with error " +
+                     std::to_string(error));
+        round(operation, nth, error);
+        ++rounds;
+      }
+    }
+  }
+  return rounds;
 }
 
 }  // namespace kelmshore::test

@@ -7,6 +7,7 @@
 #include <kelmshore/platform/exceptions.h>
 
 #include <cerrno>
+#include <functional>
 #include <vector>
 
 namespace kelmshore::test {
@@ -45,5 +46,10 @@ class FaultPlan : public kelmshore::detail::FaultInjector {
   bool m_fired = false;
   std::vector<FileOperation> m_operations;
 };
+
+// Runs round(operation, nth, error) for each operation that counted saw,
+// by its kind and number, with each injected error, under a trace naming
+// them. Returns the number of rounds.
+int ForEachFault(const FaultPlan& counted, const std::function<void(FileOperation, int, int)>& round);
 
 }  // namespace kelmshore::test
