@@ -1,6 +1,6 @@
 # Thin front for the CMake presets. `make demo` runs the example processing run,
 # `make test` builds and runs the whole suite.
-.PHONY: all deps build test demo asan release bench install package clean
+.PHONY: all deps build test demo asan release bench install package clean fuzz fuzz-smoke valgrind
 
 PACKAGES_SCRIPT := cmake/ensure-packages.sh
 
@@ -39,6 +39,30 @@ bench:
 	cmake --preset bench
 	cmake --build --preset bench
 	./build/bench/bench/kelmshore_bench $(BENCH_ARGS)
+
+# The libFuzzer targets (Clang 14); fuzz-smoke runs each for 30 seconds,
+# with a fixed seed so that CI replays the same search; fuzz/run-long.sh
+# searches for as long as it is told.
+fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz
+
+fuzz-smoke: fuzz
+	FUZZ_SEED=1 fuzz/run-long.sh 30
+
+# Memcheck over the suites of the file, text, list and registry layers: any
+# error or definite leak fails, in forked children too. The harness's crash
+# and contention cases are left out: slowed down this much, they measure
+# valgrind rather than the library.
+VALGRIND_TESTS := platform/platform_tests mru/mru_tests textlog/textlog_tests registry/registry_tests \
+                  harness/harness_tests
+VALGRIND_FILTER := -ListCrashTest.*:ListContentionTest.*
+valgrind: build
+	@for t in $(VALGRIND_TESTS); do \
+	  echo "valgrind $$t"; \
+	  valgrind --tool=memcheck --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite,indirect \
+	    --quiet ./build/debug/tests/$$t --gtest_brief=1 --gtest_filter='$(VALGRIND_FILTER)' || exit 1; \
+	done
 
 # make install PREFIX=/some/where
 PREFIX ?= /usr/local

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs when they are missing (as root),
 # or names the exact command to run (as anyone else). Packages given as
-# arguments are needed too (the benchmarks' peers).
+# arguments are needed too (the benchmarks' peers, the fuzz build, valgrind).
 set -eu
 packages="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libpugixml-dev libxml2-dev libxslt1-dev locales $*"
 missing=""

@@ -77,7 +77,9 @@ void ReplaceListFile(const CString& name, const EntryArray& entries, long maxEnt
     ++written;
   }
   out.CloseFile();
-  replacement.Commit();
+  // Past the writes, a failed sync or rename is a write error like theirs:
+  // the caller must learn that the new list may not have been kept.
+  if (const int rc = replacement.Commit(); rc != 0) AfxThrowFileException(FileCauseFromOsError(rc), rc, name);
 }
 
 CString ListLockName(const CString& name) { return name + ".lock"; }

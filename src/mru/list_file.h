@@ -34,7 +34,8 @@ ListState ReadListFileHolding(const CString& name, long maxEntries, EntryArray& 
 // Replaces the file with the first maxEntries entries that a line can hold,
 // through a temporary file renamed over it. Leaves the file as it is when
 // the temporary file cannot be written or another opener holds the file
-// exclusively. A write error throws CFileException*, the file intact.
+// exclusively. A write, sync or rename error throws CFileException*, the
+// file intact (but for a failed sync of the folder after the rename).
 void WriteListFile(const CString& name, const EntryArray& entries, long maxEntries);
 // WriteListFile for a caller whose shared open of the file, held from its
 // read, has already ruled out an exclusive holder.

@@ -2,8 +2,10 @@
 // template recorded, so that a wrong conversion never reads the wrong bytes.
 #include <kelmshore/platform/cstring.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace kelmshore::detail {
@@ -28,12 +30,23 @@ class ArgumentReader {
   std::size_t m_next = 0;
 };
 
+// A double passed to an integer conversion: beyond the integer's range it
+// saturates, and NaN gives 0, where a plain cast would be undefined.
+template <typename Integer>
+Integer SaturatingFromDouble(double d) {
+  using Limits = std::numeric_limits<Integer>;
+  if (std::isnan(d)) return 0;
+  if (d <= static_cast<double>(Limits::min())) return Limits::min();
+  if (d >= static_cast<double>(Limits::max())) return Limits::max();
+  return static_cast<Integer>(d);
+}
+
 long long AsSigned(const FormatArg* a) {
   if (a == nullptr) return 0;
   switch (a->kind) {
     case FormatArg::Signed: return a->i;
     case FormatArg::Unsigned: return static_cast<long long>(a->u);
-    case FormatArg::Floating: return static_cast<long long>(a->d);
+    case FormatArg::Floating: return SaturatingFromDouble<long long>(a->d);
     default: return 0;
   }
 }
@@ -42,7 +55,7 @@ unsigned long long AsUnsigned(const FormatArg* a) {
   switch (a->kind) {
     case FormatArg::Signed: return static_cast<unsigned long long>(a->i);
     case FormatArg::Unsigned: return a->u;
-    case FormatArg::Floating: return static_cast<unsigned long long>(a->d);
+    case FormatArg::Floating: return SaturatingFromDouble<unsigned long long>(a->d);
     case FormatArg::Pointer: return reinterpret_cast<std::uintptr_t>(a->p);
     default: return 0;
   }
@@ -107,8 +120,10 @@ void FormatInto(std::string& out, const char* format, const FormatArg* list, std
     while (*p != '\0' && std::strchr("-+ #0", *p) != nullptr) spec += *p++;
     ReadNumber(p, spec, args);
     if (*p == '.') {
-      spec += *p++;
-      ReadNumber(p, spec, args);
+      std::string precision(1, *p++);
+      ReadNumber(p, precision, args);
+      // A negative precision from '*' counts as none, as printf has it.
+      if (precision.size() < 2 || precision[1] != '-') spec += precision;
     }
     // Length modifiers say nothing here: the argument's own type is known.
     while (*p != '\0' && std::strchr("hlLqjztI", *p) != nullptr) {

@@ -35,7 +35,9 @@ class AtomicReplacement {
   int Write(const void* data, std::size_t size);
   // Closes the handle (for callers that write the temporary file by name).
   int CloseHandle();
-  // Renames the temporary file over the target.
+  // Renames the temporary file over the target, syncing its content first
+  // (and the folder after) for PowerLoss. An error after the rename (the
+  // folder sync) leaves the new content in place.
   int Commit();
 
  private:
@@ -43,7 +45,6 @@ class AtomicReplacement {
   std::string m_tempPath;
   Durability m_durability;
   NativeHandle m_handle = kNoHandle;
-  bool m_synced = false;
   bool m_committed = false;
 };
 

@@ -116,6 +116,7 @@ TEST(CStringTest, FormatConvertsEachArgumentToItsConversion) {
       {format("%c%c", 'o', 'k'), "ok"},
       {format("100%%"), "100%"},
       {format("%*d|%.*f", 4, 7, 1, 2.25), "   7|2.2"},
+      {format("%*d|%.*f", -4, 7, -1, 2.25), "7   |2.250000"},  // negative: left-justified; no precision
       {format("%s", 12), ""},        // a number where text is asked for
       {format("%d %d", 1), "1 0"},   // a missing argument
       {format("%n|%d", 5), "|0"},    // %n writes nothing

@@ -1,5 +1,7 @@
 #include "platform/file_replace.h"
 
+#include "platform/fault_injection.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -39,12 +41,12 @@ std::string RandomSuffix() {
   return text;
 }
 
-int SyncFolder(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+int SyncByName(const std::string& path, int extraFlags) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | extraFlags);
   if (fd < 0) return errno;
-  const int rc = ::fsync(fd) == 0 ? 0 : errno;
+  const int rc = SyncNativeFile(fd);
   ::close(fd);
-  return rc == EINVAL ? 0 : rc;
+  return rc;
 }
 
 }  // namespace
@@ -68,6 +70,7 @@ int AtomicReplacement::Create() {
   const std::size_t slash = m_target.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : m_target.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? m_target : m_target.substr(slash + 1);
+  if (const int injected = InjectedFault(FileOperation::Open)) return injected;
   for (int attempt = 0; attempt < 16; ++attempt) {
     std::string candidate = folder + "." + name + "." + RandomSuffix() + ".tmp";
     const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
@@ -90,31 +93,24 @@ int AtomicReplacement::Write(const void* data, std::size_t size) {
 
 int AtomicReplacement::CloseHandle() {
   if (m_handle == kNoHandle) return 0;
-  int rc = 0;
-  if (m_durability == Durability::PowerLoss) {
-    rc = SyncNativeFile(m_handle);
-    m_synced = rc == 0;
-  }
-  const int closeRc = CloseNativeFile(m_handle);
+  const int rc = CloseNativeFile(m_handle);
   m_handle = kNoHandle;
-  return rc != 0 ? rc : closeRc;
+  return rc;
 }
 
 int AtomicReplacement::Commit() {
   if (m_tempPath.empty()) return EBADF;
-  if (const int rc = CloseHandle(); rc != 0) return rc;
-  if (m_durability == Durability::PowerLoss && !m_synced) {
-    // A temporary file written by name is synced here.
-    const int fd = ::open(m_tempPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-      const int rc = SyncNativeFile(fd);
-      ::close(fd);
-      if (rc != 0) return rc;
-    }
+  if (m_durability == Durability::PowerLoss) {
+    // Synced now, after the last write: a handle closed early means the
+    // content went in by name since.
+    const int rc = m_handle != kNoHandle ? SyncNativeFile(m_handle) : SyncByName(m_tempPath, 0);
+    if (rc != 0) return rc;
   }
+  if (const int rc = CloseHandle(); rc != 0) return rc;
+  if (const int injected = InjectedFault(FileOperation::Rename)) return injected;
   if (::rename(m_tempPath.c_str(), m_target.c_str()) != 0) return errno;
   m_committed = true;
-  if (m_durability == Durability::PowerLoss) return SyncFolder(FolderOf(m_target));
+  if (m_durability == Durability::PowerLoss) return SyncByName(FolderOf(m_target), O_DIRECTORY);
   return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/native_file.h"
 
+#include "platform/fault_injection.h"
+
 #include <kelmshore/platform/exceptions.h>
 
 #include <cerrno>
@@ -32,6 +34,7 @@ int OpenFlags(const FileOpenRequest& request) {
 int OpenNativeFile(const char* path, const FileOpenRequest& request, NativeHandle& handle) {
   handle = kNoHandle;
   if (path == nullptr || *path == '\0') return ENOENT;
+  if (const int injected = InjectedFault(FileOperation::Open)) return injected;
   int fd = -1;
   // Non-blocking so that naming a FIFO never hangs the open; reads and
   // writes block as usual once it is cleared below.
@@ -60,6 +63,7 @@ int OpenNativeFile(const char* path, const FileOpenRequest& request, NativeHandl
 
 int ReadNativeFile(NativeHandle handle, void* buffer, std::size_t count, std::size_t& done) {
   done = 0;
+  if (const int injected = InjectedFault(FileOperation::Read)) return injected;
   for (;;) {
     const ssize_t n = ::read(ToFd(handle), buffer, count);
     if (n >= 0) {
@@ -71,6 +75,7 @@ int ReadNativeFile(NativeHandle handle, void* buffer, std::size_t count, std::si
 }
 
 int WriteNativeFile(NativeHandle handle, const void* buffer, std::size_t count) {
+  if (const int injected = InjectedFault(FileOperation::Write)) return injected;
   const auto* p = static_cast<const char*>(buffer);
   while (count > 0) {
     const ssize_t n = ::write(ToFd(handle), p, count);
@@ -107,10 +112,13 @@ int SetNativeFileLength(NativeHandle handle, std::uint64_t length) {
 int CloseNativeFile(NativeHandle handle) {
   // The descriptor is gone after close even when it reports an error, so
   // never retry: that could close a descriptor another thread just opened.
-  return ::close(ToFd(handle)) == 0 ? 0 : errno;
+  const int injected = InjectedFault(FileOperation::Close);
+  const int rc = ::close(ToFd(handle)) == 0 ? 0 : errno;
+  return injected != 0 ? injected : rc;
 }
 
 int SyncNativeFile(NativeHandle handle) {
+  if (const int injected = InjectedFault(FileOperation::Sync)) return injected;
   if (::fsync(ToFd(handle)) == 0) return 0;
   return (errno == EINVAL || errno == EROFS) ? 0 : errno;
 }
