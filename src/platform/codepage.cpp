@@ -2,6 +2,8 @@
 
 #include "platform/codepage_os.h"
 
+#include <cstring>
+
 namespace kelmshore::detail {
 namespace {
 
@@ -149,8 +151,14 @@ void AppendUtf8(std::string& out, std::uint32_t cp) {
 }
 
 std::string SanitizeUtf8(std::string_view text) {
-  // Most text is ASCII or already valid: check before building a new copy.
+  // Most text is ASCII or already valid: check before building a new copy,
+  // eight bytes at a time while no byte has its high bit set.
   std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if ((word & 0x8080808080808080ull) != 0) break;
+  }
   while (i < text.size()) {
     if (static_cast<unsigned char>(text[i]) < 0x80) {
       ++i;
