@@ -45,14 +45,30 @@ void Tree::Drop() {
   if (--m_live == 0) delete this;
 }
 
+std::size_t Tree::SlotOf(std::string_view name) const {
+  return (name.size() * 31 + static_cast<unsigned char>(name.front()) * 7 + static_cast<unsigned char>(name.back())) %
+         (sizeof m_recentNames / sizeof m_recentNames[0]);
+}
+
 std::string_view Tree::Name(std::string_view name) {
   if (name.empty()) return std::string_view("", 0);
-  const std::size_t slot =
-      (name.size() * 31 + static_cast<unsigned char>(name.front()) * 7 + static_cast<unsigned char>(name.back())) %
-      (sizeof m_recentNames / sizeof m_recentNames[0]);
+  const std::size_t slot = SlotOf(name);
   std::string_view& recent = m_recentNames[slot];
-  if (recent != name) recent = m_arena.Copy(name);
+  if (recent != name) {
+    recent = m_arena.Copy(name);
+    m_recentNameChecked[slot] = false;
+  }
   return recent;
+}
+
+std::string_view Tree::CheckedName(std::string_view name) {
+  if (name.empty()) return {};
+  const std::size_t slot = SlotOf(name);
+  if (m_recentNameChecked[slot] && m_recentNames[slot] == name) return m_recentNames[slot];
+  if (!IsXmlName(name)) return {};
+  const std::string_view copy = Name(name);
+  m_recentNameChecked[slot] = true;
+  return copy;
 }
 
 XPathMirror* Tree::Mirror() {
