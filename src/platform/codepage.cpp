@@ -56,6 +56,12 @@ int CompareNoCase(std::string_view a, std::string_view b) {
   while (i < a.size() && j < b.size()) {
     const auto ca = static_cast<unsigned char>(a[i]);
     const auto cb = static_cast<unsigned char>(b[j]);
+    // Equal ASCII bytes need no folding: the usual case when names match.
+    if (ca == cb && ca < 0x80) {
+      ++i;
+      ++j;
+      continue;
+    }
     if (ca < 0x80 && cb < 0x80) {
       const int d = AsciiLower(ca) - AsciiLower(cb);
       if (d != 0) return d < 0 ? -1 : 1;
