@@ -193,6 +193,18 @@ std::string TextOf(const NodeCore* node) {
   return text;
 }
 
+bool SingleTextOf(const NodeCore* node, std::string_view& text) {
+  if (node->type != NODE_ELEMENT && node->type != NODE_DOCUMENT) {
+    text = node->value;
+    return true;
+  }
+  const NodeCore* only = node->firstChild;
+  if (node->type != NODE_ELEMENT || only == nullptr || only != node->lastChild) return false;
+  if (only->type != NODE_TEXT && only->type != NODE_CDATA_SECTION) return false;
+  text = only->value;
+  return true;
+}
+
 void SetTextOf(NodeCore* node, std::string_view utf8) {
   Tree& tree = *node->tree;
   if (node->type != NODE_ELEMENT && node->type != NODE_DOCUMENT) {

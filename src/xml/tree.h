@@ -103,6 +103,9 @@ void Detach(NodeCore* node);
 
 // The text of a node and its descendants in document order.
 std::string TextOf(const NodeCore* node);
+// The same text without a copy where one node holds all of it: a leaf, or
+// an element whose only child is text. False for every other node.
+bool SingleTextOf(const NodeCore* node, std::string_view& text);
 // An element's children become one text node (none for an empty text).
 void SetTextOf(NodeCore* node, std::string_view utf8);
 
