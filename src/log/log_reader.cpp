@@ -46,10 +46,14 @@ int XMLLogger::ReadModelNode(CXMLDOMNode& node) {
       model.m_nErrorCount = kelmshore::detail::DecimalPrefixValue(child.GetText());
     } else if (CompareName(name, "Errors") == 0) {
       CLogErrors scratch;
-      if (ReadErrorsNode(child, scratch)) model.m_Errors = scratch;
+      if (ReadErrorsNode(child, scratch)) model.m_Errors.m_List.MoveFrom(scratch.m_List);
     }
   });
+  // The messages are handed over rather than copied with the model.
+  CLogErrors messages;
+  messages.m_List.MoveFrom(model.m_Errors.m_List);
   m_posCurrentModel = m_Models.m_List.AddTail(model);
+  m_Models.m_List.GetAt(m_posCurrentModel).m_Errors.m_List.MoveFrom(messages.m_List);
   return TRUE;
 }
 
@@ -57,10 +61,11 @@ int XMLLogger::ReadErrorsNode(CXMLDOMNode& node, CLogErrors& errors) {
   CLogErrors collected;
   ForEachChildElement(node.GetChildNodes(), [&](CXMLDOMNode& child, const CString& name) {
     if (CompareName(name, "Error") != 0) return;
-    CLogError record;
-    if (ReadErrorNode(child, record)) collected.m_List.AddTail(record);
+    // Read in place at the end of the list; dropped again when refused.
+    const POSITION added = collected.m_List.AddTail(CLogError());
+    if (!ReadErrorNode(child, collected.m_List.GetAt(added))) collected.m_List.RemoveAt(added);
   });
-  errors = collected;
+  errors.m_List.MoveFrom(collected.m_List);
   return TRUE;
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/codepage_os.h"
 
+#include <cstring>
+
 namespace kelmshore::detail {
 namespace {
 
@@ -54,6 +56,12 @@ int CompareNoCase(std::string_view a, std::string_view b) {
   while (i < a.size() && j < b.size()) {
     const auto ca = static_cast<unsigned char>(a[i]);
     const auto cb = static_cast<unsigned char>(b[j]);
+    // Equal ASCII bytes need no folding: the usual case when names match.
+    if (ca == cb && ca < 0x80) {
+      ++i;
+      ++j;
+      continue;
+    }
     if (ca < 0x80 && cb < 0x80) {
       const int d = AsciiLower(ca) - AsciiLower(cb);
       if (d != 0) return d < 0 ? -1 : 1;
@@ -149,8 +157,14 @@ void AppendUtf8(std::string& out, std::uint32_t cp) {
 }
 
 std::string SanitizeUtf8(std::string_view text) {
-  // Most text is ASCII or already valid: check before building a new copy.
+  // Most text is ASCII or already valid: check before building a new copy,
+  // eight bytes at a time while no byte has its high bit set.
   std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if ((word & 0x8080808080808080ull) != 0) break;
+  }
   while (i < text.size()) {
     if (static_cast<unsigned char>(text[i]) < 0x80) {
       ++i;

@@ -56,8 +56,8 @@ class DocumentObject final : public CountedObject<IXMLDOMDocument2, NodeMethods<
   HRESULT createElement(const char* name, IXMLDOMElement** element) override {
     if (element == nullptr) return E_POINTER;
     *element = nullptr;
-    const std::string_view tag = View(name);
-    if (!IsXmlName(tag)) return E_INVALIDARG;
+    const std::string_view tag = m_tree->CheckedName(View(name));
+    if (tag.empty()) return E_INVALIDARG;
     return GiveObject<IXMLDOMElement>(ObjectOf<ElementNode>(NewNode(*m_tree, NODE_ELEMENT, tag, {})), element);
   }
   HRESULT createTextNode(const char* text, IXMLDOMText** node) override {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -21,6 +22,30 @@ T* Held(CInterfaceCallingWrapper<T>& wrapper) {
   T* pointer = wrapper.P();
   if (pointer == nullptr) AfxThrowComException(E_POINTER);
   return pointer;
+}
+
+// True when a byte of word has its high bit set or equals c.
+bool HasHighOrByte(std::uint64_t word, unsigned char c) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+  const std::uint64_t x = word ^ (kOnes * c);
+  return ((word | ((x - kOnes) & ~x)) & kHighs) != 0;
+}
+
+// ASCII that every code page reads alike: Shift-JIS as the converter knows
+// it reads '\\' and '~' as other characters.
+bool IsPortableAscii(std::string_view text) {
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if (HasHighOrByte(word, '\\') || HasHighOrByte(word, '~')) return false;
+  }
+  for (; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x80 || c == '\\' || c == '~') return false;
+  }
+  return true;
 }
 
 // Text on its way in: active code page to UTF-8. UTF-8 text passes as it
@@ -40,37 +65,19 @@ class Utf8In {
   const char* c_str() const { return m_text; }
 
  private:
-  // Shift-JIS as the converter knows it reads '\\' and '~' as other characters.
-  static bool IsPortableAscii(const char* text) {
-    const std::size_t length = std::strlen(text);
-    std::size_t i = 0;
-    for (; i + 8 <= length; i += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, text + i, sizeof word);
-      if (HasHighOrByte(word, '\\') || HasHighOrByte(word, '~')) return false;
-    }
-    for (; i < length; ++i) {
-      const auto c = static_cast<unsigned char>(text[i]);
-      if (c >= 0x80 || c == '\\' || c == '~') return false;
-    }
-    return true;
-  }
-  // True when a byte of word has its high bit set or equals c.
-  static bool HasHighOrByte(std::uint64_t word, unsigned char c) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
-    const std::uint64_t x = word ^ (kOnes * c);
-    return ((word | ((x - kOnes) & ~x)) & kHighs) != 0;
-  }
   std::string m_converted;
   const char* m_text;
 };
 
 Utf8In In(LPCTSTR text) { return Utf8In(text); }
 
+// Text on its way out: UTF-8 to the active code page. Portable ASCII is the
+// same in every code page, and checking it costs less than asking for one.
 CString Out(const BstrHolder& text) {
   if (text.Get() == nullptr) return CString();
-  return CString(kelmshore::detail::FromUtf8(std::string_view(text.Get(), SysStringLen(text.Get()))));
+  const std::string_view utf8(text.Get(), SysStringLen(text.Get()));
+  if (IsPortableAscii(utf8)) return CString(std::string(utf8));
+  return CString(kelmshore::detail::FromUtf8(utf8));
 }
 
 // A wrapper adopting the reference an out-parameter handed over.

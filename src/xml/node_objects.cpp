@@ -120,6 +120,8 @@ HRESULT NodeMethods<I>::removeChild(IXMLDOMNode* child, IXMLDOMNode** outOldChil
 
 template <class I>
 HRESULT NodeMethods<I>::get_text(BSTR* text) {
+  std::string_view single;
+  if (SingleTextOf(Core(), single)) return GiveString(single, text);
   return GiveString(TextOf(Core()), text);
 }
 

@@ -119,11 +119,12 @@ class TreeBuilder {
       reason = "elements are nested too deeply";
       return false;
     }
-    if (!IsXmlName(element.name())) {
+    const std::string_view name = tree.CheckedName(element.name());
+    if (name.empty()) {
       reason = "an element name is not valid";
       return false;
     }
-    NodeCore* copy = NewNode(tree, NODE_ELEMENT, element.name(), {});
+    NodeCore* copy = NewNode(tree, NODE_ELEMENT, name, {});
     AppendChild(parent, copy);
     if (!CopyAttributes(element, copy, reason)) return false;
     for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {

@@ -45,14 +45,30 @@ void Tree::Drop() {
   if (--m_live == 0) delete this;
 }
 
+std::size_t Tree::SlotOf(std::string_view name) const {
+  return (name.size() * 31 + static_cast<unsigned char>(name.front()) * 7 + static_cast<unsigned char>(name.back())) %
+         (sizeof m_recentNames / sizeof m_recentNames[0]);
+}
+
 std::string_view Tree::Name(std::string_view name) {
   if (name.empty()) return std::string_view("", 0);
-  const std::size_t slot =
-      (name.size() * 31 + static_cast<unsigned char>(name.front()) * 7 + static_cast<unsigned char>(name.back())) %
-      (sizeof m_recentNames / sizeof m_recentNames[0]);
+  const std::size_t slot = SlotOf(name);
   std::string_view& recent = m_recentNames[slot];
-  if (recent != name) recent = m_arena.Copy(name);
+  if (recent != name) {
+    recent = m_arena.Copy(name);
+    m_recentNameChecked[slot] = false;
+  }
   return recent;
+}
+
+std::string_view Tree::CheckedName(std::string_view name) {
+  if (name.empty()) return {};
+  const std::size_t slot = SlotOf(name);
+  if (m_recentNameChecked[slot] && m_recentNames[slot] == name) return m_recentNames[slot];
+  if (!IsXmlName(name)) return {};
+  const std::string_view copy = Name(name);
+  m_recentNameChecked[slot] = true;
+  return copy;
 }
 
 XPathMirror* Tree::Mirror() {
@@ -175,6 +191,18 @@ std::string TextOf(const NodeCore* node) {
     if (at != nullptr) at = at->next;
   }
   return text;
+}
+
+bool SingleTextOf(const NodeCore* node, std::string_view& text) {
+  if (node->type != NODE_ELEMENT && node->type != NODE_DOCUMENT) {
+    text = node->value;
+    return true;
+  }
+  const NodeCore* only = node->firstChild;
+  if (node->type != NODE_ELEMENT || only == nullptr || only != node->lastChild) return false;
+  if (only->type != NODE_TEXT && only->type != NODE_CDATA_SECTION) return false;
+  text = only->value;
+  return true;
 }
 
 void SetTextOf(NodeCore* node, std::string_view utf8) {

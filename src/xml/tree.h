@@ -55,6 +55,9 @@ class Tree {
   // The tree's copy of a name. A document repeats a few names many times,
   // so recent ones are kept and shared rather than copied for every node.
   std::string_view Name(std::string_view name);
+  // Name for a name that IsXmlName accepts, an empty view for one it does
+  // not. A name the tree has checked before is not checked again.
+  std::string_view CheckedName(std::string_view name);
   NodeCore* Root() { return m_root; }
 
   // Raised by every change, so caches built from the tree know when to go.
@@ -79,7 +82,9 @@ class Tree {
   std::uint64_t m_version = 0;
   std::size_t m_sizeHint = 4096;
   std::unique_ptr<XPathMirror> m_mirror;
+  std::size_t SlotOf(std::string_view name) const;
   std::string_view m_recentNames[32];
+  bool m_recentNameChecked[32] = {};  // that slot's name passed IsXmlName
 };
 
 // A new node of the tree, not attached. The strings are copied; a text
@@ -98,6 +103,9 @@ void Detach(NodeCore* node);
 
 // The text of a node and its descendants in document order.
 std::string TextOf(const NodeCore* node);
+// The same text without a copy where one node holds all of it: a leaf, or
+// an element whose only child is text. False for every other node.
+bool SingleTextOf(const NodeCore* node, std::string_view& text);
 // An element's children become one text node (none for an empty text).
 void SetTextOf(NodeCore* node, std::string_view utf8);
 

@@ -81,4 +81,26 @@ TEST(CListTest, KeepsOrderAndCopiesDeeply) {
   EXPECT_EQ(list.GetHeadPosition(), nullptr);
 }
 
+TEST(CListTest, MoveFromHandsOverTheNodes) {
+  CList<CString, CString&> target;
+  CString old("old");
+  target.AddTail(old);
+  CList<CString, CString&> source;
+  CString a("a");
+  CString b("b");
+  const POSITION first = source.AddTail(a);
+  source.AddTail(b);
+
+  target.MoveFrom(source);
+  EXPECT_EQ(Join(target), "a,b,");
+  EXPECT_EQ(target.GetHeadPosition(), first);  // the same node, not a copy
+  EXPECT_TRUE(source.IsEmpty());
+  EXPECT_EQ(source.GetTailPosition(), nullptr);
+
+  target.MoveFrom(target);
+  EXPECT_EQ(Join(target), "a,b,");
+  source.AddTail(old);  // the emptied list is usable again
+  EXPECT_EQ(Join(source), "old,");
+}
+
 }  // namespace

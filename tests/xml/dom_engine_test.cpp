@@ -138,6 +138,7 @@ TEST(DomEngineTest, TextAndAttributes) {
 
 TEST(DomEngineTest, BadNamesAreRefused) {
   CXMLDOMDocument2 document = NewDocument();
+  document.CreateElement("axb");  // a name accepted before must not vouch for a similar one
   for (const char* name : {"", "1a", "a b", "a<b"}) {
     EXPECT_EQ(ThrownResult([&] { document.CreateElement(name); }), E_INVALIDARG) << "'" << name << "'";
   }

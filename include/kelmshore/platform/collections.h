@@ -125,6 +125,13 @@ class CList {
   void RemoveAll() {
     while (m_head != nullptr) Unlink(m_head);
   }
+  // This list's elements become other's, other is left empty: the nodes
+  // change hands and no element is copied.
+  void MoveFrom(CList& other) {
+    if (this == &other) return;
+    RemoveAll();
+    Swap(other);
+  }
 
   POSITION GetHeadPosition() const { return ToPosition(m_head); }
   POSITION GetTailPosition() const { return ToPosition(m_tail); }
