@@ -6,18 +6,10 @@
 #include <kelmshore/xml/dom_wrappers.h>
 #include <kelmshore/xml/factories.h>
 
-#include <cstdio>
 #include <string>
 
 namespace kelmshore::fuzz {
 namespace {
-
-void StoreBytes(const std::string& path, const std::uint8_t* data, std::size_t size) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  KELMSHORE_FUZZ_CHECK(file != nullptr);
-  KELMSHORE_FUZZ_CHECK(std::fwrite(data, 1, size, file) == size);
-  KELMSHORE_FUZZ_CHECK(std::fclose(file) == 0);
-}
 
 CXMLDOMDocument2 NewDocument() {
   CXMLDOMDocument2 document = CDOMDocument60Class::CreateXMLDOMDocument2(nullptr, CLSCTX_ALL);
@@ -30,7 +22,7 @@ CXMLDOMDocument2 NewDocument() {
 int DomRoundTripInput(const std::uint8_t* data, std::size_t size) {
   const std::string input = ScratchFolder() + "/input.xml";
   const std::string saved = ScratchFolder() + "/saved.xml";
-  StoreBytes(input, data, size);
+  StoreBytes(input, std::string(reinterpret_cast<const char*>(data), size));
 
   CXMLDOMDocument2 first = NewDocument();
   if (!first.Load(input.c_str())) return 0;

@@ -4,41 +4,21 @@
 #include "fuzz_targets.h"
 
 #include <kelmshore/log/xml_logger.h>
-#include <kelmshore/xml/com_exception.h>
 
-#include <cstdio>
+#include "log/log_describe.h"
+
 #include <string>
 
 namespace kelmshore::fuzz {
 namespace {
+
+using kelmshore::test::Describe;
 
 class FuzzLogger : public XMLLogger {
  public:
   explicit FuzzLogger(const std::string& fileName) { m_strXMLFileName = fileName.c_str(); }
   const CLogModels& Models() const { return m_Models; }
 };
-
-std::string Describe(const CLogModels& models) {
-  std::string out;
-  for (POSITION pos = models.m_List.GetHeadPosition(); pos != nullptr;) {
-    const CLogModel& model = models.m_List.GetNext(pos);
-    out += std::string(model.m_strName) + "\x01" + std::to_string(model.m_nStatus) + "\x01" +
-           std::to_string(model.m_nWarningCount) + "\x01" + std::to_string(model.m_nErrorCount) + "\x02";
-    for (POSITION at = model.m_Errors.m_List.GetHeadPosition(); at != nullptr;) {
-      const CLogError& error = model.m_Errors.m_List.GetNext(at);
-      out += std::to_string(error.m_nType) + "\x01" + std::to_string(error.m_nLevel) + "\x01" +
-             std::string(error.m_strDescription) + "\x03";
-    }
-  }
-  return out;
-}
-
-void StoreBytes(const std::string& path, const std::string& bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  KELMSHORE_FUZZ_CHECK(file != nullptr);
-  KELMSHORE_FUZZ_CHECK(std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size());
-  KELMSHORE_FUZZ_CHECK(std::fclose(file) == 0);
-}
 
 }  // namespace
 
