@@ -3,6 +3,7 @@
 #include "fuzz_support.h"
 #include "fuzz_targets.h"
 
+#include <kelmshore/xml/com_exception.h>
 #include <kelmshore/xml/dom_wrappers.h>
 #include <kelmshore/xml/factories.h>
 
@@ -27,7 +28,13 @@ int DomRoundTripInput(const std::uint8_t* data, std::size_t size) {
   CXMLDOMDocument2 first = NewDocument();
   if (!first.Load(input.c_str())) return 0;
   const CString xml = first.GetXml();
-  first.Save(saved.c_str());
+  // A document is refused when its encoding cannot be read back.
+  try {
+    first.Save(saved.c_str());
+  } catch (CComException* e) {
+    e->Delete();
+    return 0;
+  }
 
   CXMLDOMDocument2 second = NewDocument();
   KELMSHORE_FUZZ_CHECK(second.Load(saved.c_str()));
