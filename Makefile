@@ -50,13 +50,14 @@ fuzz: deps
 fuzz-smoke: fuzz
 	FUZZ_SEED=1 fuzz/run-long.sh 30
 
-# Memcheck over the suites of the file, text, list and registry layers: any
-# error or definite leak fails, in forked children too. The harness's crash
-# and contention cases are left out: slowed down this much, they measure
+# Memcheck over the suites of the file, text, list, registry, XML and
+# processing-log layers (the DOM's lifetime tests among them): any error or
+# definite leak fails, in forked children too. The harness's crash and
+# contention cases are left out: slowed down this much, they measure
 # valgrind rather than the library.
 VALGRIND_TESTS := platform/platform_tests mru/mru_tests textlog/textlog_tests registry/registry_tests \
-                  harness/harness_tests
-VALGRIND_FILTER := -ListCrashTest.*:ListContentionTest.*
+                  xml/xml_tests log/log_tests harness/harness_tests
+VALGRIND_FILTER := -ListCrashTest.*:ListContentionTest.*:LogCrashTest.*
 valgrind: build
 	@for t in $(VALGRIND_TESTS); do \
 	  echo "valgrind $$t"; \

@@ -76,4 +76,11 @@ std::string InputReader::Rest() {
   return rest;
 }
 
+void StoreBytes(const std::string& path, const std::string& bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  KELMSHORE_FUZZ_CHECK(file != nullptr);
+  KELMSHORE_FUZZ_CHECK(std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size());
+  KELMSHORE_FUZZ_CHECK(std::fclose(file) == 0);
+}
+
 }  // namespace kelmshore::fuzz

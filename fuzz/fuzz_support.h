@@ -27,6 +27,9 @@ class InputLocale {
 // cost nothing, and removed with its content at exit.
 const std::string& ScratchFolder();
 
+// Writes bytes to a file, replacing what it held.
+void StoreBytes(const std::string& path, const std::string& bytes);
+
 // Takes bytes off the front of the input, giving zeros once it runs out.
 class InputReader {
  public:

@@ -13,5 +13,7 @@ int RegFileInput(const std::uint8_t* data, std::size_t size);
 int RecentEntryInput(const std::uint8_t* data, std::size_t size);
 int VersionInput(const std::uint8_t* data, std::size_t size);
 int CStringCodePageInput(const std::uint8_t* data, std::size_t size);
+int DomRoundTripInput(const std::uint8_t* data, std::size_t size);
+int LogLoadInput(const std::uint8_t* data, std::size_t size);
 
 }  // namespace kelmshore::fuzz

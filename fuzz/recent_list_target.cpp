@@ -6,19 +6,11 @@
 #include "mru/list_file.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace kelmshore::fuzz {
 namespace {
 
 bool IsTrimmedSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-void StoreBytes(const std::string& path, const std::string& bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  KELMSHORE_FUZZ_CHECK(file != nullptr);
-  KELMSHORE_FUZZ_CHECK(std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size());
-  KELMSHORE_FUZZ_CHECK(std::fclose(file) == 0);
-}
 
 }  // namespace
 

@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-900}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(recent_list reg_file recent_entry version cstring_codepage)
+[ ${#targets[@]} -gt 0 ] || targets=(recent_list reg_file recent_entry version cstring_codepage log_load dom_round_trip)
 
 [ -f build/fuzz/build.ninja ] || cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j 2 >/dev/null

@@ -14,6 +14,15 @@
 namespace kelmshore::detail {
 namespace {
 
+// What the reader takes for UTF-16 or UTF-32: a byte-order mark, or a '<'
+// beside a zero byte.
+bool StartsWithUtf16Mark(std::string_view bytes) {
+  if (bytes.size() < 2) return false;
+  const std::string_view head = bytes.substr(0, 2);
+  return head == "\xFF\xFE" || head == "\xFE\xFF" || head == std::string_view("\0<", 2) ||
+         head == std::string_view("<\0", 2);
+}
+
 std::string_view View(const char* text) { return text == nullptr ? std::string_view() : std::string_view(text); }
 
 class ParseErrorObject final : public CountedObject<IXMLDOMParseError> {
@@ -97,6 +106,9 @@ class DocumentObject final : public CountedObject<IXMLDOMDocument2, NodeMethods<
     const std::string encoding = DeclaredEncoding(Core());
     if (!IsUtf8Name(encoding)) {
       if (EncodeFromUtf8(encoding, bytes, encoded) != 0) return E_FAIL;
+      // An encoding that rewrites ASCII (UTF-7) hides the declaration from
+      // the reader: the file written would never load again.
+      if (encoded.compare(0, 5, "<?xml") != 0 && !StartsWithUtf16Mark(encoded)) return E_FAIL;
       bytes = encoded;
     }
     AtomicReplacement replacement(FromUtf8(path), Durability::ProcessCrash);

@@ -3,6 +3,9 @@
 #include "fuzz_targets.h"
 
 #include <kelmshore/platform/cstring.h>
+#include <kelmshore/xml/com_exception.h>
+#include <kelmshore/xml/dom_wrappers.h>
+#include <kelmshore/xml/factories.h>
 
 #include "support/test_support.h"
 
@@ -25,6 +28,8 @@ struct Target {
 
 constexpr Target kTargets[] = {
     {"cstring_codepage", kelmshore::fuzz::CStringCodePageInput},
+    {"dom_round_trip", kelmshore::fuzz::DomRoundTripInput},
+    {"log_load", kelmshore::fuzz::LogLoadInput},
     {"recent_entry", kelmshore::fuzz::RecentEntryInput},
     {"recent_list", kelmshore::fuzz::RecentListInput},
     {"reg_file", kelmshore::fuzz::RegFileInput},
@@ -59,6 +64,25 @@ TEST(FuzzRegressionTest, DoublesOutsideTheIntegerRangeSaturate) {
   CString text;
   text.Format("%d %d %u %u %x", infinity, -1e300, std::nan(""), -2.5, 1e300);
   EXPECT_EQ(text, "9223372036854775807 -9223372036854775808 0 0 ffffffffffffffff");
+}
+
+// Found by fuzzing: a document declaring UTF-7 was saved with its markup
+// encoded too, a file that never loads again; the save is refused instead.
+TEST(FuzzRegressionTest, SaveRefusesAnEncodingThatHidesTheDeclaration) {
+  kelmshore::test::TempDir dir;
+  const std::string name = dir.File("log.xml");
+  kelmshore::test::WriteFileBytes(name, "old");
+  CXMLDOMDocument2 document = CDOMDocument60Class::CreateXMLDOMDocument2(nullptr, CLSCTX_ALL);
+  ASSERT_TRUE(document.LoadXML("<?xml version=\"1.0\" encoding=\"utf-7\"?><Models/>"));
+  bool refused = false;
+  try {
+    document.Save(name.c_str());
+  } catch (CComException* e) {
+    e->Delete();
+    refused = true;
+  }
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(kelmshore::test::ReadFileBytes(name), "old");
 }
 
 }  // namespace

@@ -1,0 +1,94 @@
+// Programs killed at 100 different moments of a run of logged messages: the
+// processing log always loads, and holds the messages saved before the one
+// under way, or those and that one, never a torn or empty file.
+#include "log/log_describe.h"
+#include "log/test_logger.h"
+#include "support/kill_at_moment.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iostream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using kelmshore::test::ChildEnd;
+using kelmshore::test::CountFileOperations;
+using kelmshore::test::Describe;
+using kelmshore::test::ReadFileBytes;
+using kelmshore::test::RunKilledAtMoment;
+using kelmshore::test::TempDir;
+using kelmshore::test::TestLogger;
+
+constexpr int kMessages = 40;
+constexpr int kMoments = 100;
+
+std::string Message(int i) { return "message " + std::to_string(i) + " " + std::string(200, 'x'); }
+
+void WriteInitialLog(const std::string& name) {
+  std::filesystem::remove(name);
+  TestLogger logger(name);
+  logger.AddModelNode("/models/part.dat");
+  for (int i = 0; i < 10; ++i) logger.AddLog(("earlier " + std::to_string(i)).c_str(), 1, 0);
+}
+
+std::string LoadedModels(const std::string& name) {
+  TestLogger logger(name);
+  if (!logger.LoadLogs()) return "(does not load)";
+  return Describe(logger.Models());
+}
+
+TEST(LogCrashTest, KilledSavesLeaveAWholePrefixOfTheMessages) {
+  TempDir dir;
+  const std::string name = dir.File("processing.xml");
+
+  // The log after each message, and the moment at which each message starts.
+  WriteInitialLog(name);
+  std::vector<std::string> states = {LoadedModels(name)};
+  std::vector<int> starts;
+  {
+    TestLogger logger(name);
+    int moments = CountFileOperations([&] { ASSERT_TRUE(logger.LoadLogs()); });
+    for (int i = 0; i < kMessages; ++i) {
+      starts.push_back(moments);
+      moments += CountFileOperations([&] { logger.AddLog(Message(i).c_str(), i % 3, i); });
+      states.push_back(LoadedModels(name));
+    }
+    ASSERT_GE(moments, kMoments) << "too few moments in the messages";
+  }
+  const auto run = [&] {
+    TestLogger logger(name);
+    logger.LoadLogs();
+    for (int i = 0; i < kMessages; ++i) logger.AddLog(Message(i).c_str(), i % 3, i);
+  };
+
+  int kept = 0;
+  int replaced = 0;
+  int leftovers = 0;
+  std::set<std::string> seen;
+  for (int moment = 1; moment <= kMoments; ++moment) {
+    SCOPED_TRACE("killed before file operation " + std::to_string(moment));
+    WriteInitialLog(name);
+    ASSERT_EQ(RunKilledAtMoment(moment, run), ChildEnd::Killed);
+    for (const auto& item : std::filesystem::directory_iterator(dir.path())) {
+      if (item.path() != name) leftovers += std::filesystem::remove(item.path()) ? 1 : 0;
+    }
+    int underway = 0;
+    while (underway + 1 < kMessages && starts[underway + 1] < moment) ++underway;
+    const std::string now = LoadedModels(name);
+    ASSERT_TRUE(now == states[underway] || now == states[underway + 1]) << "a torn or lost log";
+    (now == states[underway] ? kept : replaced) += 1;
+    seen.insert(now);
+  }
+  // The last operation of a save is its rename, so a kill after it lands
+  // before the next message: the kills must span many messages instead.
+  EXPECT_GT(seen.size(), 10u);
+  std::cout << "processing log crashes: " << kMoments << " kills, " << kept << " kept the old log, " << replaced
+            << " had the new one, " << seen.size() << " different logs, 0 torn, " << leftovers << " temporary files left by the killed saves\n";
+}
+
+}  // namespace
