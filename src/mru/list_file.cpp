@@ -1,18 +1,24 @@
 #include "mru/list_file.h"
 
 #include <kelmshore/platform/file.h>
-#include <kelmshore/textlog/log_file.h>
 
 #include "platform/file_replace.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace kelmshore::detail {
 namespace {
 
 // A line end inside a path would split its entry in two on the next read.
-bool FitsOnOneLine(const CString& path) { return path.FindOneOf("\r\n") < 0; }
+// CR and LF are never the trail byte of a multibyte character, so a byte
+// search finds exactly the characters.
+bool FitsOnOneLine(const CString& path) { return path.GetStdString().find_first_of("\r\n") == std::string::npos; }
+
+// The save writes the lines in pieces of this size, as the buffered text
+// file did, so that a long list is never held twice in memory at once.
+constexpr std::size_t kWriteChunk = 16 * 1024;
 
 }  // namespace
 
@@ -66,20 +72,30 @@ void WriteListFile(const CString& name, const EntryArray& entries, long maxEntri
 void ReplaceListFile(const CString& name, const EntryArray& entries, long maxEntries) {
   if (name.IsEmpty()) return;
   AtomicReplacement replacement(name.GetStdString(), Durability::PowerLoss);
-  if (replacement.Create() != 0 || replacement.CloseHandle() != 0) return;
-  CLogFile out;
-  if (!out.OpenFile(CString(replacement.TempPath()))) return;
+  if (replacement.Create() != 0) return;
+  // A failed write, sync or rename reaches the caller, who must learn that
+  // the new list may not have been kept; the old one is still in place.
+  const auto check = [&](int rc) {
+    if (rc != 0) AfxThrowFileException(FileCauseFromOsError(rc), rc, name);
+  };
+  // The lines go through the temporary file's own handle: opening it again
+  // as a text file would cost an open, a lock, a truncation and a close.
+  std::string text;
   long written = 0;
   for (INT_PTR i = 0; i < entries.GetSize() && written < maxEntries; ++i) {
     const CRecentModelEntry& entry = entries[i];
     if (!FitsOnOneLine(entry.m_strPath)) continue;
-    out.WriteString((entry.m_bChecked ? "1" : "0") + entry.m_strPath);
+    text += entry.m_bChecked ? '1' : '0';
+    text += entry.m_strPath.GetStdString();
+    text += "\r\n";
     ++written;
+    if (text.size() >= kWriteChunk) {
+      check(replacement.Write(text.data(), text.size()));
+      text.clear();
+    }
   }
-  out.CloseFile();
-  // Past the writes, a failed sync or rename is a write error like theirs:
-  // the caller must learn that the new list may not have been kept.
-  if (const int rc = replacement.Commit(); rc != 0) AfxThrowFileException(FileCauseFromOsError(rc), rc, name);
+  if (!text.empty()) check(replacement.Write(text.data(), text.size()));
+  check(replacement.Commit());
 }
 
 CString ListLockName(const CString& name) { return name + ".lock"; }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <random>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,8 +35,13 @@ std::string ResolveLinks(const std::string& path) {
 }
 
 std::string RandomSuffix() {
-  std::random_device entropy;
-  const unsigned long long value = (static_cast<unsigned long long>(entropy()) << 32) ^ entropy();
+  // One call to the kernel's generator; std::random_device costs several
+  // times as much to set up (it probes the CPU each time).
+  unsigned long long value = 0;
+  if (::getrandom(&value, sizeof value, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof value)) {
+    std::random_device entropy;
+    value = (static_cast<unsigned long long>(entropy()) << 32) ^ entropy();
+  }
   char text[17];
   std::snprintf(text, sizeof text, "%016llx", value);
   return text;

@@ -36,18 +36,19 @@ int OpenNativeFile(const char* path, const FileOpenRequest& request, NativeHandl
   if (path == nullptr || *path == '\0') return ENOENT;
   if (const int injected = InjectedFault(FileOperation::Open)) return injected;
   int fd = -1;
-  // Non-blocking so that naming a FIFO never hangs the open; reads and
-  // writes block as usual once it is cleared below.
+  // Non-blocking so that naming a FIFO never hangs the open; cleared below
+  // wherever it would make reads and writes fail instead of waiting.
   do {
     fd = ::open(path, OpenFlags(request) | O_NONBLOCK, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return errno;
   UniqueNativeHandle owner(fd);
-  if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) return errno;
-
   struct stat info {};
   if (::fstat(fd, &info) != 0) return errno;
   if (S_ISDIR(info.st_mode)) return EISDIR;
+  // Reads and writes of a regular file ignore O_NONBLOCK, so only other
+  // kinds of file pay the two calls that clear it.
+  if (!S_ISREG(info.st_mode) && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) return errno;
 
   const int lockKind = request.share == FileShare::None ? LOCK_EX : LOCK_SH;
   int rc = 0;
