@@ -20,16 +20,22 @@ enum class ListState {
   Unreadable,  // the file exists but cannot be opened (held, no permission)
 };
 
+// What a read fills in of each entry: all of it, for callers that see the
+// entries, or only the path and the check mark, which are all that finding,
+// reordering and saving look at.
+enum class EntryParts { Whole, PathAndMark };
+
 // Fills entries (emptied first) from the first maxEntries non-empty lines.
 // Checked lines past half of maxEntries load unchecked; tooManyChecked tells
 // whether there were any. A read error after the open throws CFileException*.
-ListState ReadListFile(const CString& name, long maxEntries, EntryArray& entries, bool& tooManyChecked);
+ListState ReadListFile(const CString& name, long maxEntries, EntryArray& entries, bool& tooManyChecked,
+                       EntryParts parts = EntryParts::Whole);
 
 // The same, leaving the file open in file (when Read) for the caller's
 // save: the shared open of the read then stands guard until the new list
 // is in place, and ReplaceListFile needs no open of its own to check.
-ListState ReadListFileHolding(const CString& name, long maxEntries, EntryArray& entries, bool& tooManyChecked,
-                              CStdioFile& file);
+ListState ReadListFileHolding(const CString& name, long maxEntries, EntryParts parts, EntryArray& entries,
+                              bool& tooManyChecked, CFile& file);
 
 // Replaces the file with the first maxEntries entries that a line can hold,
 // through a temporary file renamed over it. Leaves the file as it is when

@@ -9,6 +9,7 @@
 namespace {
 
 using kelmshore::detail::EntryArray;
+using kelmshore::detail::EntryParts;
 using kelmshore::detail::FileLock;
 using kelmshore::detail::ListState;
 using kelmshore::detail::ReadListFile;
@@ -39,8 +40,9 @@ void ChangeListFile(const CString& name, long maxEntries, Change change) {
   if (!LockList(name, lock)) return;
   EntryArray entries;
   bool tooManyChecked = false;
-  CStdioFile held;
-  const ListState state = kelmshore::detail::ReadListFileHolding(name, maxEntries, entries, tooManyChecked, held);
+  CFile held;
+  const ListState state = kelmshore::detail::ReadListFileHolding(name, maxEntries, EntryParts::PathAndMark, entries,
+                                                                 tooManyChecked, held);
   if (state == ListState::Unreadable) return;
   change(entries);
   if (state == ListState::Read) {
@@ -88,15 +90,29 @@ void CMRUModel::RemoveFromList(CString line, CArray<CRecentModelEntry, CRecentMo
 }
 
 void CMRUModel::ReorderMRUList(CString line, CArray<CRecentModelEntry, CRecentModelEntry>& entries) {
-  RemoveFromList(line, entries);
+  const INT_PTR from = FindPath(line, entries);
   const char flag = line.GetAt(0);
-  if (flag == '1') {
-    entries.InsertAt(0, CRecentModelEntry(line));
-  } else if (flag == '0') {
-    INT_PTR below = 0;
-    while (below < entries.GetSize() && entries[below].m_bChecked) ++below;
-    entries.InsertAt(below, CRecentModelEntry(line));
+  if (flag != '1' && flag != '0') {
+    if (from >= 0) entries.RemoveAt(from);
+    return;
   }
+  // The new place, counted as if the old one were already gone.
+  INT_PTR to = 0;
+  for (INT_PTR i = 0; flag == '0' && i < entries.GetSize(); ++i) {
+    if (i == from) continue;
+    if (!entries[i].m_bChecked) break;
+    ++to;
+  }
+  const CRecentModelEntry entry(line);
+  if (from < 0) {
+    entries.InsertAt(to, entry);
+    return;
+  }
+  // Removing and inserting would shift everything behind both places, by
+  // copies (entries copy when moved); only the entries between them move.
+  for (INT_PTR i = from; i > to; --i) entries[i] = entries[i - 1];
+  for (INT_PTR i = from; i < to; ++i) entries[i] = entries[i + 1];
+  entries[to] = entry;
 }
 
 void CMRUModel::UpdateMRUList(CString line) {
@@ -109,7 +125,8 @@ void CMRUModel::RemoveFromMRUList(CString line) {
 
 bool CMRUModel::IsPresentAndCheckedInMRUList(CString line) {
   EntryArray entries;
-  LoadFile(entries);
+  bool tooManyChecked = false;
+  ReadListFile(GetFileName(), m_nMaxEntries, entries, tooManyChecked, EntryParts::PathAndMark);
   const INT_PTR at = FindPath(line, entries);
   return at >= 0 && entries[at].m_bChecked;
 }

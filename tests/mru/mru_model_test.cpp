@@ -67,6 +67,8 @@ TEST_F(CMRUModelTest, ReorderPutsTheEntryAtTheTopOfItsSection) {
       {"0/X.dat", {}, {"0/X.dat"}},
       {"0/X.dat", {"0/B.dat"}, {"0/X.dat", "0/B.dat"}},
       {"0/X.dat", {"1/A.dat", "1/C.dat"}, {"1/A.dat", "1/C.dat", "0/X.dat"}},
+      {"0/A.dat", {"1/A.dat", "1/C.dat", "0/B.dat"}, {"1/C.dat", "0/A.dat", "0/B.dat"}},  // down past C
+      {"1/B.dat", {"0/A.dat", "0/B.dat", "0/b.dat"}, {"1/B.dat", "0/A.dat", "0/b.dat"}},  // first match only
   };
   CMRUModel list;
   for (const ReorderCase& c : cases) {
@@ -117,6 +119,19 @@ TEST_F(CMRUModelTest, ReaderToleratesLineEndsBlankLinesAndMissingFlags) {
   }
   list.SaveFile(entries);
   EXPECT_EQ(ReadList(), Stored(expected));
+}
+
+// The reader takes the file in pieces of 16 KiB: a line may span several,
+// and a CR LF may be split between two.
+TEST_F(CMRUModelTest, LinesSpanningReadPiecesLoadWhole) {
+  const std::string longPath = "/models/" + std::string(40000, 'p') + ".dat";
+  for (const std::size_t firstLength : {std::size_t{16383}, std::size_t{16384}, std::size_t{100}}) {
+    SCOPED_TRACE("first line of " + std::to_string(firstLength) + " bytes");
+    const std::string first = "0/" + std::string(firstLength - 2, 'f');
+    WriteList(first + "\r\n1" + longPath + "\r0/models/last.dat\n");
+    CMRUModel list;
+    EXPECT_EQ(LoadedLines(list), (Lines{first, "1" + longPath, "0/models/last.dat"}));
+  }
 }
 
 struct HalfRuleCase {

@@ -58,7 +58,7 @@ int SyncByName(const std::string& path, int extraFlags) {
 }  // namespace
 
 AtomicReplacement::AtomicReplacement(const std::string& target, Durability durability)
-    : m_target(ResolveLinks(target)), m_durability(durability) {}
+    : m_target(target), m_durability(durability) {}
 
 AtomicReplacement::~AtomicReplacement() {
   CloseHandle();
@@ -67,8 +67,15 @@ AtomicReplacement::~AtomicReplacement() {
 
 int AtomicReplacement::Create() {
   mode_t mode = 0666;  // narrowed by the umask, as a plain create would be
+  // The usual target is a plain file, which one lstat settles; links are
+  // followed only where there is one.
   struct stat existing {};
-  if (::stat(m_target.c_str(), &existing) == 0) {
+  int found = ::lstat(m_target.c_str(), &existing);
+  if (found == 0 && S_ISLNK(existing.st_mode)) {
+    m_target = ResolveLinks(m_target);
+    found = ::stat(m_target.c_str(), &existing);
+  }
+  if (found == 0) {
     if (S_ISDIR(existing.st_mode)) return EISDIR;
     if (::faccessat(AT_FDCWD, m_target.c_str(), W_OK, AT_EACCESS) != 0) return errno;
     mode = existing.st_mode & 07777;
