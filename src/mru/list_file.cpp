@@ -101,8 +101,9 @@ ListState ReadListFileHolding(const CString& name, long maxEntries, EntryParts p
     CString line(std::move(bytes));
     line.TrimRight();
     if (line.IsEmpty()) continue;
-    if (line[0] != '1' && line[0] != '0') line = "0" + line;
-    if (line[0] == '1' && ++checked > mostChecked) line.SetAt(0, '0');
+    const char flag = line.GetString()[0];
+    if (flag != '1' && flag != '0') line = "0" + line;
+    if (flag == '1' && ++checked > mostChecked) line.SetAt(0, '0');
     lines.push_back(std::move(line));
   }
   // Sized once: growing would copy every entry made so far at each step.
