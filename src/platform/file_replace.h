@@ -46,6 +46,7 @@ class AtomicReplacement {
   Durability m_durability;
   NativeHandle m_handle = kNoHandle;
   bool m_committed = false;
+  NativeHandle m_folder = kNoHandle;  // the target's folder, where a platform holds it from Create to Commit
 };
 
 }  // namespace kelmshore::detail

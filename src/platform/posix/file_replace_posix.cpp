@@ -47,6 +47,31 @@ std::string RandomSuffix() {
   return text;
 }
 
+void CloseFolder(NativeHandle& folder) {
+  if (folder != kNoHandle) ::close(static_cast<int>(folder));
+  folder = kNoHandle;
+}
+
+// A PowerLoss replacement opens the folder for its sync anyway; opened at
+// the start, it also lets every call name the file within it rather than
+// walk the whole path again. Without it (not wanted, or it failed to open)
+// the calls take the whole path and the sync opens the folder itself.
+void OpenFolder(NativeHandle& folder, const std::string& target, Durability durability) {
+  CloseFolder(folder);
+  if (durability != Durability::PowerLoss) return;
+  const int fd = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) folder = fd;
+}
+
+int FolderHandle(NativeHandle folder) { return folder != kNoHandle ? static_cast<int>(folder) : AT_FDCWD; }
+
+// How the calls name path: within the folder when it is held.
+const char* NameWithin(NativeHandle folder, const std::string& path) {
+  if (folder == kNoHandle) return path.c_str();
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path.c_str() : path.c_str() + slash + 1;
+}
+
 int SyncByName(const std::string& path, int extraFlags) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | extraFlags);
   if (fd < 0) return errno;
@@ -62,31 +87,35 @@ AtomicReplacement::AtomicReplacement(const std::string& target, Durability durab
 
 AtomicReplacement::~AtomicReplacement() {
   CloseHandle();
-  if (!m_committed && !m_tempPath.empty()) ::unlink(m_tempPath.c_str());
+  if (!m_committed && !m_tempPath.empty()) ::unlinkat(FolderHandle(m_folder), NameWithin(m_folder, m_tempPath), 0);
+  CloseFolder(m_folder);
 }
 
 int AtomicReplacement::Create() {
   mode_t mode = 0666;  // narrowed by the umask, as a plain create would be
-  // The usual target is a plain file, which one lstat settles; links are
-  // followed only where there is one.
+  OpenFolder(m_folder, m_target, m_durability);
+  // The usual target is a plain file, which one look that does not follow
+  // links settles; a link is followed, and may lead to another folder.
   struct stat existing {};
-  int found = ::lstat(m_target.c_str(), &existing);
+  int found = ::fstatat(FolderHandle(m_folder), NameWithin(m_folder, m_target), &existing, AT_SYMLINK_NOFOLLOW);
   if (found == 0 && S_ISLNK(existing.st_mode)) {
     m_target = ResolveLinks(m_target);
-    found = ::stat(m_target.c_str(), &existing);
+    OpenFolder(m_folder, m_target, m_durability);
+    found = ::fstatat(FolderHandle(m_folder), NameWithin(m_folder, m_target), &existing, 0);
   }
   if (found == 0) {
     if (S_ISDIR(existing.st_mode)) return EISDIR;
-    if (::faccessat(AT_FDCWD, m_target.c_str(), W_OK, AT_EACCESS) != 0) return errno;
+    if (::faccessat(FolderHandle(m_folder), NameWithin(m_folder, m_target), W_OK, AT_EACCESS) != 0) return errno;
     mode = existing.st_mode & 07777;
   }
   const std::size_t slash = m_target.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : m_target.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? m_target : m_target.substr(slash + 1);
   if (const int injected = InjectedFault(FileOperation::Open)) return injected;
+  constexpr int kTempFlags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
   for (int attempt = 0; attempt < 16; ++attempt) {
     std::string candidate = folder + "." + name + "." + RandomSuffix() + ".tmp";
-    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    const int fd = ::openat(FolderHandle(m_folder), NameWithin(m_folder, candidate), kTempFlags, mode);
     if (fd >= 0) {
       // The umask must not narrow an existing target's permissions.
       if (mode != 0666) ::fchmod(fd, mode);
@@ -121,10 +150,13 @@ int AtomicReplacement::Commit() {
   }
   if (const int rc = CloseHandle(); rc != 0) return rc;
   if (const int injected = InjectedFault(FileOperation::Rename)) return injected;
-  if (::rename(m_tempPath.c_str(), m_target.c_str()) != 0) return errno;
+  const int folder = FolderHandle(m_folder);
+  if (::renameat(folder, NameWithin(m_folder, m_tempPath), folder, NameWithin(m_folder, m_target)) != 0) return errno;
   m_committed = true;
-  if (m_durability == Durability::PowerLoss) return SyncByName(FolderOf(m_target), O_DIRECTORY);
-  return 0;
+  if (m_durability != Durability::PowerLoss) return 0;
+  const int rc = m_folder != kNoHandle ? SyncNativeFile(m_folder) : SyncByName(FolderOf(m_target), O_DIRECTORY);
+  CloseFolder(m_folder);
+  return rc;
 }
 
 }  // namespace kelmshore::detail
