@@ -31,38 +31,59 @@ std::size_t EntriesIn(const std::string& folder) {
   return n;
 }
 
-TEST(AtomicReplacementTest, ReplacesKeepingPermissionsAndLinks) {
-  TempDir dir;
-  const std::string target = dir.File("list.txt");
-  ASSERT_EQ(Replace(target, "one", Durability::PowerLoss), 0);
-  EXPECT_EQ(ReadFileBytes(target), "one");
-  ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
-  ASSERT_EQ(Replace(target, "two"), 0);
-  struct stat info {};
-  ASSERT_EQ(::stat(target.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0640u);
+// PowerLoss replacements hold the folder open and name files within it;
+// ProcessCrash ones take whole paths: both must behave alike.
+constexpr Durability kDurabilities[] = {Durability::ProcessCrash, Durability::PowerLoss};
 
-  const std::string link = dir.File("link.txt");
-  ASSERT_EQ(::symlink("list.txt", link.c_str()), 0);
-  ASSERT_EQ(Replace(link, "three"), 0);
-  EXPECT_TRUE(std::filesystem::is_symlink(link));
-  EXPECT_EQ(ReadFileBytes(target), "three");
-  EXPECT_EQ(EntriesIn(dir.path()), 2u);  // no temporary file left behind
+TEST(AtomicReplacementTest, ReplacesKeepingPermissionsAndLinks) {
+  for (const Durability durability : kDurabilities) {
+    SCOPED_TRACE(durability == Durability::PowerLoss ? "PowerLoss" : "ProcessCrash");
+    TempDir dir;
+    const std::string target = dir.File("list.txt");
+    ASSERT_EQ(Replace(target, "one", durability), 0);
+    EXPECT_EQ(ReadFileBytes(target), "one");
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    ASSERT_EQ(Replace(target, "two", durability), 0);
+    struct stat info {};
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+
+    const std::string link = dir.File("link.txt");
+    ASSERT_EQ(::symlink("list.txt", link.c_str()), 0);
+    ASSERT_EQ(Replace(link, "three", durability), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadFileBytes(target), "three");
+    EXPECT_EQ(EntriesIn(dir.path()), 2u);  // no temporary file left behind
+
+    // A link into another folder: the file is replaced there.
+    const std::string inner = dir.File("inner");
+    ASSERT_TRUE(std::filesystem::create_directory(inner));
+    WriteFileBytes(inner + "/real.txt", "old");
+    const std::string outer = dir.File("outer.txt");
+    ASSERT_EQ(::symlink("inner/real.txt", outer.c_str()), 0);
+    ASSERT_EQ(Replace(outer, "four", durability), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(outer));
+    EXPECT_EQ(ReadFileBytes(inner + "/real.txt"), "four");
+    EXPECT_EQ(EntriesIn(inner), 1u);
+  }
 }
 
 TEST(AtomicReplacementTest, AbandonedReplacementLeavesTargetAsItWas) {
-  TempDir dir;
-  const std::string target = dir.File("log.xml");
-  WriteFileBytes(target, "old");
-  {
-    AtomicReplacement replacement(target);
-    ASSERT_EQ(replacement.Create(), 0);
-    ASSERT_EQ(replacement.Write("new", 3), 0);
+  for (const Durability durability : kDurabilities) {
+    SCOPED_TRACE(durability == Durability::PowerLoss ? "PowerLoss" : "ProcessCrash");
+    TempDir dir;
+    const std::string target = dir.File("log.xml");
+    WriteFileBytes(target, "old");
+    {
+      AtomicReplacement replacement(target, durability);
+      ASSERT_EQ(replacement.Create(), 0);
+      ASSERT_EQ(replacement.Write("new", 3), 0);
+    }
+    EXPECT_EQ(ReadFileBytes(target), "old");
+    EXPECT_EQ(EntriesIn(dir.path()), 1u);
+    EXPECT_EQ(Replace(dir.File("missing/x.xml"), "x", durability), ENOENT);
+    EXPECT_EQ(Replace(dir.path(), "x", durability), EISDIR);
   }
-  EXPECT_EQ(ReadFileBytes(target), "old");
-  EXPECT_EQ(EntriesIn(dir.path()), 1u);
-  EXPECT_EQ(Replace(dir.File("missing/x.xml"), "x"), ENOENT);
-  EXPECT_EQ(Replace(dir.path(), "x"), EISDIR);
 }
 
 TEST(AtomicReplacementTest, ReadOnlyTargetFails) {

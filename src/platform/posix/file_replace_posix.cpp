@@ -58,7 +58,8 @@ void CloseFolder(NativeHandle& folder) {
 // the calls take the whole path and the sync opens the folder itself.
 void OpenFolder(NativeHandle& folder, const std::string& target, Durability durability) {
   CloseFolder(folder);
-  if (durability != Durability::PowerLoss) return;
+  // A name ending in a separator has no name within a folder.
+  if (durability != Durability::PowerLoss || target.empty() || target.back() == '/') return;
   const int fd = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) folder = fd;
 }
