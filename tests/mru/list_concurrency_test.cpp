@@ -3,12 +3,12 @@
 #include "mru/list_fixture.h"
 #include "mru/list_file.h"
 #include "platform/file_lock.h"
+#include "platform/os_errors.h"
 #include "textlog/child_process.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <set>
@@ -185,7 +185,7 @@ TEST(FileLockTest, SecondHolderWaitsAndThenGivesUp) {
   }
   EXPECT_EQ(second.Acquire(name, 0ms), 0);
   FileLock elsewhere;
-  EXPECT_EQ(elsewhere.Acquire(dir.File("missing/list.lock"), 0ms), ENOENT);
+  EXPECT_EQ(elsewhere.Acquire(dir.File("missing/list.lock"), 0ms), kelmshore::detail::kErrorPathNotFound);
 }
 
 }  // namespace
