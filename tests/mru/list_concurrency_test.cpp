@@ -1,14 +1,15 @@
 #include <kelmshore/mru/mru_model.h>
 
 #include "mru/list_fixture.h"
+#include "platform/os_errors.h"
 #include "mru/list_file.h"
 #include "platform/file_lock.h"
-#include "platform/os_errors.h"
 #include "textlog/child_process.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <set>

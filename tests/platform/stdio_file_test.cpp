@@ -1,10 +1,11 @@
 #include <kelmshore/platform/file.h>
 
-#include "platform/os_errors.h"
 #include "support/test_support.h"
+#include "platform/os_errors.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
