@@ -11,9 +11,10 @@ namespace {
 
 int LastError() { return static_cast<int>(::GetLastError()); }
 
-// Both separators count, as they do for the OS.
+// Both separators count, as they do for the OS, and so does the colon of a
+// drive-relative path (C:name).
 std::size_t NameStart(const std::string& path) {
-  const std::size_t separator = path.find_last_of("\\/");
+  const std::size_t separator = path.find_last_of("\\/:");
   return separator == std::string::npos ? 0 : separator + 1;
 }
 
