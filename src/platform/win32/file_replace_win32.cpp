@@ -3,12 +3,21 @@
 #include "platform/os_errors.h"
 #include "platform/win32/windows_sdk.h"
 
+#include <cstring>
+#include <vector>
+
 namespace kelmshore::detail::os {
 namespace {
 
 int LastError() { return static_cast<int>(::GetLastError()); }
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// Windows 10's rename with flags, which the SDK declares only for builds
+// that require that version: the class and flag values it documents.
+constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+constexpr DWORD kRenameReplaceIfExists = 0x1;
+constexpr DWORD kRenamePosixSemantics = 0x2;
 
 }  // namespace
 
@@ -77,12 +86,55 @@ int SyncFileByName(const std::string& path) {
   return rc;
 }
 
+namespace {
+
+// The rename of Windows 10 that replaces a target others hold open, as
+// POSIX does, provided every holder lets others delete it (readers that
+// deny nobody do). false when the OS or the volume cannot do it.
+bool RenameOverOpenTarget(const std::string& from, const std::string& to, bool durable, int& error) {
+  char full[MAX_PATH];
+  const DWORD fullLength = ::GetFullPathNameA(to.c_str(), MAX_PATH, full, nullptr);
+  if (fullLength == 0 || fullLength >= MAX_PATH) return false;
+  const int wideLength = ::MultiByteToWideChar(CP_ACP, 0, full, static_cast<int>(fullLength), nullptr, 0);
+  if (wideLength <= 0) return false;
+  std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + static_cast<std::size_t>(wideLength) * sizeof(WCHAR));
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  // The flags take the place of ReplaceIfExists, at the start.
+  const DWORD renameFlags = kRenameReplaceIfExists | kRenamePosixSemantics;
+  std::memcpy(buffer.data(), &renameFlags, sizeof renameFlags);
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = static_cast<DWORD>(wideLength) * sizeof(WCHAR);
+  ::MultiByteToWideChar(CP_ACP, 0, full, static_cast<int>(fullLength), rename->FileName, wideLength);
+  const HANDLE file = ::CreateFileA(from.c_str(), DELETE | GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const UniqueNativeHandle owner(reinterpret_cast<NativeHandle>(file));
+  if (!::SetFileInformationByHandle(file, kFileRenameInfoEx, rename, static_cast<DWORD>(buffer.size()))) {
+    const DWORD failure = ::GetLastError();
+    // Not known to this OS or volume: the caller keeps its first error.
+    if (failure == ERROR_INVALID_PARAMETER || failure == ERROR_NOT_SUPPORTED || failure == ERROR_INVALID_FUNCTION) {
+      return false;
+    }
+    error = static_cast<int>(failure);
+    return true;
+  }
+  error = durable ? SyncNativeFile(owner.Get()) : 0;
+  return true;
+}
+
+}  // namespace
+
 // Write-through returns only once the rename is on the disk, which stands in
 // for the folder sync.
 int RenameOver(const std::string& from, const std::string& to, bool durable) {
   DWORD flags = MOVEFILE_REPLACE_EXISTING;
   if (durable) flags |= MOVEFILE_WRITE_THROUGH;
-  return ::MoveFileExA(from.c_str(), to.c_str(), flags) ? 0 : LastError();
+  if (::MoveFileExA(from.c_str(), to.c_str(), flags)) return 0;
+  int error = LastError();
+  // A target held open (by a reader that lets others delete it) refuses
+  // that rename but may take the other.
+  if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) RenameOverOpenTarget(from, to, durable, error);
+  return error;
 }
 
 int SyncAfterRename(const std::string&) { return 0; }

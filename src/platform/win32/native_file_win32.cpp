@@ -23,12 +23,14 @@ DWORD AccessOf(FileAccess access) {
   return GENERIC_READ;
 }
 
+// An open that denies nobody also lets others replace the file by a rename,
+// as an atomic save does; on POSIX a rename never asks the openers.
 DWORD ShareOf(FileShare share) {
   switch (share) {
     case FileShare::None: return 0;
     case FileShare::Read: return FILE_SHARE_READ;
     case FileShare::Write: return FILE_SHARE_WRITE;
-    case FileShare::ReadWrite: return FILE_SHARE_READ | FILE_SHARE_WRITE;
+    case FileShare::ReadWrite: return FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   }
   return 0;
 }
