@@ -1,6 +1,7 @@
 #include "platform/file_replace_os.h"
 
 #include "platform/os_errors.h"
+#include "platform/win32/unique_handle.h"
 #include "platform/win32/windows_sdk.h"
 
 #include <cstring>
@@ -19,18 +20,50 @@ constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
 constexpr DWORD kRenameReplaceIfExists = 0x1;
 constexpr DWORD kRenamePosixSemantics = 0x2;
 
+// The rename of Windows 10 that replaces a target others hold open, as
+// POSIX does, provided every holder lets others delete it (readers that
+// deny nobody do). false when the OS or the volume cannot do it.
+bool RenameOverOpenTarget(const std::string& from, const std::string& to, bool durable, int& error) {
+  char full[MAX_PATH];
+  const DWORD fullLength = ::GetFullPathNameA(to.c_str(), MAX_PATH, full, nullptr);
+  if (fullLength == 0 || fullLength >= MAX_PATH) return false;
+  const int wideLength = ::MultiByteToWideChar(CP_ACP, 0, full, static_cast<int>(fullLength), nullptr, 0);
+  if (wideLength <= 0) return false;
+  std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + static_cast<std::size_t>(wideLength) * sizeof(WCHAR));
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  // The flags take the place of ReplaceIfExists, at the start.
+  const DWORD renameFlags = kRenameReplaceIfExists | kRenamePosixSemantics;
+  std::memcpy(buffer.data(), &renameFlags, sizeof renameFlags);
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = static_cast<DWORD>(wideLength) * sizeof(WCHAR);
+  ::MultiByteToWideChar(CP_ACP, 0, full, static_cast<int>(fullLength), rename->FileName, wideLength);
+  const win32::UniqueHandle file(::CreateFileA(from.c_str(), DELETE | GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
+                                               FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.Valid()) return false;
+  if (!::SetFileInformationByHandle(file.Get(), kFileRenameInfoEx, rename, static_cast<DWORD>(buffer.size()))) {
+    const DWORD failure = ::GetLastError();
+    // Not known to this OS or volume: the caller keeps its first error.
+    if (failure == ERROR_INVALID_PARAMETER || failure == ERROR_NOT_SUPPORTED || failure == ERROR_INVALID_FUNCTION) {
+      return false;
+    }
+    error = static_cast<int>(failure);
+    return true;
+  }
+  error = durable ? SyncNativeFile(reinterpret_cast<NativeHandle>(file.Get())) : 0;
+  return true;
+}
+
 }  // namespace
 
 // Symbolic links and junctions: the final path of what they open.
 std::string ResolveLinks(const std::string& path) {
   const DWORD attributes = ::GetFileAttributesA(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return path;
-  const HANDLE file =
-      ::CreateFileA(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return path;
+  const win32::UniqueHandle file(
+      ::CreateFileA(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file.Valid()) return path;
   char buffer[MAX_PATH + 8];
-  const DWORD length = ::GetFinalPathNameByHandleA(file, buffer, sizeof buffer, FILE_NAME_NORMALIZED);
-  ::CloseHandle(file);
+  const DWORD length = ::GetFinalPathNameByHandleA(file.Get(), buffer, sizeof buffer, FILE_NAME_NORMALIZED);
   if (length == 0 || length >= sizeof buffer) return path;
   const std::string resolved(buffer, length);
   // The answer comes in the \\?\ form; the narrow calls want it plain.
@@ -57,12 +90,12 @@ int InspectReplaceTarget(const std::string& target, std::uint32_t& permissions) 
   // rename would not.
   if ((existing & FILE_ATTRIBUTE_READONLY) != 0) return kErrorAccessDenied;
   // An access list that denies writing fails here as the write would.
-  const HANDLE file =
-      ::CreateFileA(target.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return LastError();
-  ::CloseHandle(file);
-  const DWORD kept =
-      existing & (FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+  const win32::UniqueHandle file(
+      ::CreateFileA(target.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.Valid()) return LastError();
+  constexpr DWORD kKept =
+      FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  const DWORD kept = existing & kKept;
   if (kept != 0) permissions = kept;
   return 0;
 }
@@ -78,51 +111,11 @@ int CreateNewFile(const std::string& path, std::uint32_t permissions, NativeHand
 }
 
 int SyncFileByName(const std::string& path) {
-  const HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return LastError();
-  const int rc = SyncNativeFile(reinterpret_cast<NativeHandle>(file));
-  ::CloseHandle(file);
-  return rc;
+  const win32::UniqueHandle file(::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.Valid()) return LastError();
+  return SyncNativeFile(reinterpret_cast<NativeHandle>(file.Get()));
 }
-
-namespace {
-
-// The rename of Windows 10 that replaces a target others hold open, as
-// POSIX does, provided every holder lets others delete it (readers that
-// deny nobody do). false when the OS or the volume cannot do it.
-bool RenameOverOpenTarget(const std::string& from, const std::string& to, bool durable, int& error) {
-  char full[MAX_PATH];
-  const DWORD fullLength = ::GetFullPathNameA(to.c_str(), MAX_PATH, full, nullptr);
-  if (fullLength == 0 || fullLength >= MAX_PATH) return false;
-  const int wideLength = ::MultiByteToWideChar(CP_ACP, 0, full, static_cast<int>(fullLength), nullptr, 0);
-  if (wideLength <= 0) return false;
-  std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + static_cast<std::size_t>(wideLength) * sizeof(WCHAR));
-  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-  // The flags take the place of ReplaceIfExists, at the start.
-  const DWORD renameFlags = kRenameReplaceIfExists | kRenamePosixSemantics;
-  std::memcpy(buffer.data(), &renameFlags, sizeof renameFlags);
-  rename->RootDirectory = nullptr;
-  rename->FileNameLength = static_cast<DWORD>(wideLength) * sizeof(WCHAR);
-  ::MultiByteToWideChar(CP_ACP, 0, full, static_cast<int>(fullLength), rename->FileName, wideLength);
-  const HANDLE file = ::CreateFileA(from.c_str(), DELETE | GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  const UniqueNativeHandle owner(reinterpret_cast<NativeHandle>(file));
-  if (!::SetFileInformationByHandle(file, kFileRenameInfoEx, rename, static_cast<DWORD>(buffer.size()))) {
-    const DWORD failure = ::GetLastError();
-    // Not known to this OS or volume: the caller keeps its first error.
-    if (failure == ERROR_INVALID_PARAMETER || failure == ERROR_NOT_SUPPORTED || failure == ERROR_INVALID_FUNCTION) {
-      return false;
-    }
-    error = static_cast<int>(failure);
-    return true;
-  }
-  error = durable ? SyncNativeFile(owner.Get()) : 0;
-  return true;
-}
-
-}  // namespace
 
 // Write-through returns only once the rename is on the disk, which stands in
 // for the folder sync.
