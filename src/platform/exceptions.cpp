@@ -1,7 +1,8 @@
 #include <kelmshore/platform/exceptions.h>
 
+#include "platform/native_file.h"
+
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -54,7 +55,9 @@ BOOL CFileException::GetErrorMessage(LPTSTR error, UINT maxError, UINT* helpCont
   } else {
     text.Format("%s: %s", m_strFileName, FileCauseText(m_cause));
   }
-  if (m_lOsError > 0) text.AppendFormat(" (%s)", std::strerror(static_cast<int>(m_lOsError)));
+  if (m_lOsError > 0) {
+    text.AppendFormat(" (%s)", kelmshore::detail::DescribeOsError(static_cast<int>(m_lOsError)).c_str());
+  }
   return CopyMessage(text, error, maxError);
 }
 

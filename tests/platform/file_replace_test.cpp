@@ -1,10 +1,10 @@
 #include "platform/file_replace.h"
+#include "platform/os_errors.h"
 
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -81,8 +81,8 @@ TEST(AtomicReplacementTest, AbandonedReplacementLeavesTargetAsItWas) {
     }
     EXPECT_EQ(ReadFileBytes(target), "old");
     EXPECT_EQ(EntriesIn(dir.path()), 1u);
-    EXPECT_EQ(Replace(dir.File("missing/x.xml"), "x", durability), ENOENT);
-    EXPECT_EQ(Replace(dir.path(), "x", durability), EISDIR);
+    EXPECT_EQ(Replace(dir.File("missing/x.xml"), "x", durability), kelmshore::detail::kErrorPathNotFound);
+    EXPECT_EQ(Replace(dir.path(), "x", durability), kelmshore::detail::kErrorIsFolder);
   }
 }
 
@@ -92,7 +92,7 @@ TEST(AtomicReplacementTest, ReadOnlyTargetFails) {
   const std::string target = dir.File("locked.txt");
   WriteFileBytes(target, "keep");
   ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
-  EXPECT_EQ(Replace(target, "lost"), EACCES);
+  EXPECT_EQ(Replace(target, "lost"), kelmshore::detail::kErrorAccessDenied);
   EXPECT_EQ(ReadFileBytes(target), "keep");
 }
 
