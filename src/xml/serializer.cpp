@@ -11,41 +11,46 @@ namespace {
 // What each byte needs in text (1) and in an attribute value (2).
 struct EscapeTable {
   unsigned char need[256] = {};
-  EscapeTable() {
-    for (const unsigned char c : {'&', '<', '>', '\r'}) need[c] = 3;
-    for (const unsigned char c : {'"', '\n', '\t'}) need[c] = 2;
+  constexpr EscapeTable() {
+    need[static_cast<unsigned char>('&')] = need[static_cast<unsigned char>('<')] = 3;
+    need[static_cast<unsigned char>('>')] = need[static_cast<unsigned char>('\r')] = 3;
+    need[static_cast<unsigned char>('"')] = need[static_cast<unsigned char>('\n')] = 2;
+    need[static_cast<unsigned char>('\t')] = 2;
   }
 };
 
-const EscapeTable& Escapes() {
-  static const EscapeTable table;
-  return table;
-}
+constexpr EscapeTable kEscapes;
 
-// True when a byte of word equals c.
-bool HasByte(std::uint64_t word, unsigned char c) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  const std::uint64_t x = word ^ (kOnes * c);
-  return ((x - kOnes) & ~x & (kOnes * 0x80)) != 0;
-}
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
 
-// True when eight bytes of text may hold a byte text escapes.
+// High bits where a byte of word is zero; exact as a test for any.
+std::uint64_t ZeroBytes(std::uint64_t word) { return (word - kOnes) & ~word & (kOnes * 0x80); }
+
+// True when eight bytes of text may hold a byte text escapes: '<' and '>'
+// differ in one bit, so one test finds both.
 bool MayNeedTextEscape(const char* at) {
   std::uint64_t word;
   std::memcpy(&word, at, sizeof word);
-  return HasByte(word, '&') || HasByte(word, '<') || HasByte(word, '>') || HasByte(word, '\r');
+  return (ZeroBytes(word ^ (kOnes * '&')) | ZeroBytes((word ^ (kOnes * '<')) & ~(kOnes * 0x02)) |
+          ZeroBytes(word ^ (kOnes * '\r'))) != 0;
 }
 
 // CR is written as a reference so that a reader's line-end handling keeps it;
 // in attributes LF and tab too, which attribute normalisation would turn into spaces.
 void AppendEscaped(Output& out, std::string_view text, unsigned char mask) {
-  const unsigned char* need = Escapes().need;
+  const unsigned char* need = kEscapes.need;
   std::size_t start = 0;
   std::size_t i = 0;
   while (i < text.size()) {
-    if (mask == 1 && text.size() - i >= 8 && !MayNeedTextEscape(text.data() + i)) {
-      i += 8;
-      continue;
+    if (mask == 1 && text.size() - i >= 8) {
+      if (!MayNeedTextEscape(text.data() + i)) {
+        i += 8;
+        continue;
+      }
+      // The word holds one: look at its bytes only.
+      const std::size_t end = i + 8;
+      while (i < end && (need[static_cast<unsigned char>(text[i])] & 1) == 0) ++i;
+      if (i == end) continue;
     }
     const auto c = static_cast<unsigned char>(text[i]);
     if ((need[c] & mask) == 0) {
@@ -122,6 +127,10 @@ void AppendDeclaration(Output& out, const NodeCore* node) {
 }
 
 void AppendStartTag(Output& out, const NodeCore* element) {
+  if (element->firstAttribute == nullptr && element->firstChild != nullptr) {
+    out.append(StartTagOf(element->name));
+    return;
+  }
   out.push_back('<');
   out.append(element->name);
   for (const NodeCore* a = element->firstAttribute; a != nullptr; a = a->next) {
@@ -219,7 +228,7 @@ void SerializeInto(const NodeCore* node, Output& out) {
     while (at != node && at->next == nullptr) {
       at = at->parent;
       if (at == node && node->type != NODE_ELEMENT) return;
-      out.append("</").append(at->name).push_back('>');
+      out.append(EndTagOf(at->name));
     }
     if (at == node) return;
     at = at->next;

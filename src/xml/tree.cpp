@@ -4,6 +4,8 @@
 #include "xml/xml_text.h"
 #include "xml/xpath.h"
 
+#include <cstring>
+
 namespace kelmshore::detail {
 namespace {
 
@@ -22,6 +24,9 @@ NodeCore* Make(Tree& tree) {
   node->tree = &tree;
   return node;
 }
+
+// The same characters at the same place: a name the tree gave out.
+bool SameView(std::string_view a, std::string_view b) { return a.data() == b.data() && a.size() == b.size(); }
 
 bool IsAncestorOrSelf(const NodeCore* candidate, const NodeCore* node) {
   for (; node != nullptr; node = node->parent) {
@@ -54,17 +59,35 @@ std::string_view Tree::Name(std::string_view name) {
   if (name.empty()) return std::string_view("", 0);
   const std::size_t slot = SlotOf(name);
   std::string_view& recent = m_recentNames[slot];
-  if (recent != name) {
-    recent = m_arena.Copy(name);
+  if (!SameView(recent, name) && recent != name) {
+    recent = InternTag(name);
     m_recentNameChecked[slot] = false;
   }
   return recent;
 }
 
+// Stored as "<name></name>": the serializer writes either tag in one piece.
+std::string_view Tree::InternTag(std::string_view name) {
+  auto* tags = static_cast<char*>(m_arena.Allocate(2 * name.size() + 6, 1));
+  char* at = tags;
+  *at++ = '<';
+  std::memcpy(at, name.data(), name.size());
+  at += name.size();
+  *at++ = '>';
+  *at++ = '<';
+  *at++ = '/';
+  std::memcpy(at, name.data(), name.size());
+  at += name.size();
+  *at++ = '>';
+  *at = '\0';
+  return std::string_view(tags + 1, name.size());
+}
+
 std::string_view Tree::CheckedName(std::string_view name) {
   if (name.empty()) return {};
   const std::size_t slot = SlotOf(name);
-  if (m_recentNameChecked[slot] && m_recentNames[slot] == name) return m_recentNames[slot];
+  const std::string_view recent = m_recentNames[slot];
+  if (m_recentNameChecked[slot] && (SameView(recent, name) || recent == name)) return recent;
   if (!IsXmlName(name)) return {};
   const std::string_view copy = Name(name);
   m_recentNameChecked[slot] = true;
@@ -76,7 +99,10 @@ XPathMirror* Tree::Mirror() {
   return m_mirror.get();
 }
 
-NodeCore* NewNode(Tree& tree, DOMNodeType type, std::string_view name, std::string_view value) {
+namespace {
+
+// name is the tree's copy already.
+NodeCore* MakeNode(Tree& tree, DOMNodeType type, std::string_view name) {
   NodeCore* node = nullptr;
   switch (type) {
     case NODE_ELEMENT: node = Make<ElementNode>(tree); break;
@@ -88,10 +114,36 @@ NodeCore* NewNode(Tree& tree, DOMNodeType type, std::string_view name, std::stri
     default: return nullptr;
   }
   node->type = type;
-  node->name = tree.Name(name);
+  node->name = name;
+  return node;
+}
+
+// Start and end tag, or the markup around a value, with room for escapes.
+std::size_t SerializedSize(std::string_view name, std::string_view value) {
+  return 2 * name.size() + value.size() + value.size() / 8 + 12;
+}
+
+}  // namespace
+
+NodeCore* NewNode(Tree& tree, DOMNodeType type, std::string_view name, std::string_view value) {
+  NodeCore* node = MakeNode(tree, type, tree.Name(name));
+  if (node == nullptr) return nullptr;
   node->value = CopyText(tree.GetArena(), value);
-  // Start and end tag, or the markup around a value, with room for escapes.
-  tree.AddToSizeHint(2 * name.size() + value.size() + value.size() / 8 + 12);
+  tree.AddToSizeHint(SerializedSize(name, value));
+  return node;
+}
+
+NodeCore* NewNodeOfXmlText(Tree& tree, DOMNodeType type, std::string_view name, std::string_view xmlText) {
+  NodeCore* node = MakeNode(tree, type, tree.Name(name));
+  if (node == nullptr) return nullptr;
+  node->value = tree.GetArena().Copy(xmlText);
+  tree.AddToSizeHint(SerializedSize(name, xmlText));
+  return node;
+}
+
+NodeCore* NewElement(Tree& tree, std::string_view treeName) {
+  NodeCore* node = MakeNode(tree, NODE_ELEMENT, treeName);
+  tree.AddToSizeHint(SerializedSize(treeName, {}));
   return node;
 }
 

@@ -54,6 +54,7 @@ class Tree {
   Arena& GetArena() { return m_arena; }
   // The tree's copy of a name. A document repeats a few names many times,
   // so recent ones are kept and shared rather than copied for every node.
+  // A copy is kept inside its tags: see StartTagOf and EndTagOf.
   std::string_view Name(std::string_view name);
   // Name for a name that IsXmlName accepts, an empty view for one it does
   // not. A name the tree has checked before is not checked again.
@@ -83,13 +84,27 @@ class Tree {
   std::size_t m_sizeHint = 4096;
   std::unique_ptr<XPathMirror> m_mirror;
   std::size_t SlotOf(std::string_view name) const;
+  std::string_view InternTag(std::string_view name);
   std::string_view m_recentNames[32];
   bool m_recentNameChecked[32] = {};  // that slot's name passed IsXmlName
 };
 
+// "<name>" and "</name>" around a non-empty name that Tree::Name gave.
+inline std::string_view StartTagOf(std::string_view name) {
+  return std::string_view(name.data() - 1, name.size() + 2);
+}
+inline std::string_view EndTagOf(std::string_view name) {
+  return std::string_view(name.data() + name.size() + 1, name.size() + 3);
+}
+
 // A new node of the tree, not attached. The strings are copied; a text
 // value is made fit for XML first (see xml_text.h).
 NodeCore* NewNode(Tree& tree, DOMNodeType type, std::string_view name, std::string_view value);
+// The same for a value known to be XML text already: copied as it is.
+NodeCore* NewNodeOfXmlText(Tree& tree, DOMNodeType type, std::string_view name, std::string_view xmlText);
+
+// An element named by a name the tree gave out (Name, CheckedName).
+NodeCore* NewElement(Tree& tree, std::string_view treeName);
 
 // The node's COM interface, no reference taken.
 IXMLDOMNode* InterfaceOf(NodeCore* node);
