@@ -12,7 +12,6 @@
 namespace {
 
 using kelmshore::detail::BstrHolder;
-using kelmshore::detail::IsPortableAscii;
 
 void Check(HRESULT hr) {
   if (FAILED(hr)) AfxThrowComException(hr);
@@ -34,9 +33,7 @@ Utf8In In(LPCTSTR text) { return Utf8In(text); }
 // same in every code page, and checking it costs less than asking for one.
 CString Out(const BstrHolder& text) {
   if (text.Get() == nullptr) return CString();
-  const std::string_view utf8(text.Get(), SysStringLen(text.Get()));
-  if (IsPortableAscii(utf8)) return CString(std::string(utf8));
-  return CString(kelmshore::detail::FromUtf8(utf8));
+  return kelmshore::detail::ToNarrow(std::string_view(text.Get(), SysStringLen(text.Get())));
 }
 
 // A wrapper adopting the reference an out-parameter handed over.

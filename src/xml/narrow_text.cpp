@@ -65,6 +65,11 @@ NarrowToUtf8::NarrowToUtf8(const char* text) : m_text(text == nullptr ? "" : tex
   m_view = m_converted;
 }
 
+CString ToNarrow(std::string_view utf8) {
+  if (IsPortableAscii(utf8)) return CString(std::string(utf8));
+  return CString(FromUtf8(utf8));
+}
+
 NodeCore* NewElementFromNarrow(Tree& tree, const char* name) {
   const std::string_view view = name == nullptr ? std::string_view() : std::string_view(name);
   std::string_view checked;

@@ -5,6 +5,8 @@
 
 #include "xml/tree.h"
 
+#include <kelmshore/platform/cstring.h>
+
 #include <string>
 #include <string_view>
 
@@ -29,6 +31,9 @@ class NarrowToUtf8 {
   const char* m_text;
   std::string_view m_view;
 };
+
+// UTF-8 text of the DOM as narrow text of the active code page.
+CString ToNarrow(std::string_view utf8);
 
 // An element of the tree named by narrow text; null when the name is no XML name.
 NodeCore* NewElementFromNarrow(Tree& tree, const char* name);

@@ -111,7 +111,7 @@ class TreeBuilder {
       case pugi::node_pi: copy = NewNode(tree, NODE_PROCESSING_INSTRUCTION, node.name(), node.value()); break;
       default: return;
     }
-    AppendChild(parent, copy);
+    AppendNew(parent, copy);
   }
 
   bool CopyElement(const pugi::xml_node& element, Tree& tree, NodeCore* parent, int depth, std::string& reason) {
@@ -124,9 +124,9 @@ class TreeBuilder {
       reason = "an element name is not valid";
       return false;
     }
-    NodeCore* copy = NewNode(tree, NODE_ELEMENT, name, {});
-    AppendChild(parent, copy);
-    if (!CopyAttributes(element, copy, reason)) return false;
+    NodeCore* copy = NewElement(tree, name);
+    AppendNew(parent, copy);
+    if (element.first_attribute() && !CopyAttributes(element, copy, reason)) return false;
     for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
       if (child.type() == pugi::node_element) {
         if (!CopyElement(child, tree, copy, depth + 1, reason)) return false;

@@ -217,6 +217,13 @@ HRESULT AppendChild(NodeCore* parent, NodeCore* child) {
   return S_OK;
 }
 
+void AppendNew(NodeCore* parent, NodeCore* child) {
+  child->parent = parent;
+  child->previous = parent->lastChild;
+  (parent->lastChild ? parent->lastChild->next : parent->firstChild) = child;
+  parent->lastChild = child;
+}
+
 HRESULT RemoveChild(NodeCore* parent, NodeCore* child) {
   if (parent == nullptr || child == nullptr || child->parent != parent || child->type == NODE_ATTRIBUTE) {
     return E_INVALIDARG;

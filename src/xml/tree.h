@@ -115,6 +115,9 @@ NodeCore* CoreOf(IUnknown* object);
 HRESULT AppendChild(NodeCore* parent, NodeCore* child);
 HRESULT RemoveChild(NodeCore* parent, NodeCore* child);
 void Detach(NodeCore* node);
+// Links a new node, never attached, as the last child of an element or
+// document of its tree, without AppendChild's checks: for building a tree.
+void AppendNew(NodeCore* parent, NodeCore* child);
 
 // The text of a node and its descendants in document order.
 std::string TextOf(const NodeCore* node);
