@@ -70,7 +70,7 @@ void ForEachChildElement(Wrapper& node, Visit visit) {
     if (core == nullptr) return;
     if (core->type != NODE_ELEMENT) continue;
     CXMLDOMNode child(kelmshore::detail::InterfaceOf(core), 1);
-    visit(child, ElementName(core->name));
+    visit(child, ElementName(kelmshore::detail::NameOf(core)));
   }
 }
 

@@ -13,14 +13,14 @@ class ChildCursor {
 
   // The child at index, or null past the last.
   NodeCore* At(long index) {
-    if (m_node != nullptr && index == m_index + 1 && m_version == m_parent->tree->Version()) {
+    if (m_node != nullptr && index == m_index + 1 && m_version == TreeOf(m_parent)->Version()) {
       m_node = m_node->next;
     } else {
-      m_node = m_parent->firstChild;
+      m_node = FirstChild(m_parent);
       for (long i = 0; m_node != nullptr && i < index; ++i) m_node = m_node->next;
     }
     m_index = index;
-    m_version = m_parent->tree->Version();
+    m_version = TreeOf(m_parent)->Version();
     return m_node;
   }
 

@@ -72,14 +72,14 @@ CString ToNarrow(std::string_view utf8) {
 
 NodeCore* NewElementFromNarrow(Tree& tree, const char* name) {
   const std::string_view view = name == nullptr ? std::string_view() : std::string_view(name);
-  std::string_view checked;
+  const char* checked = nullptr;
   if (IsPortableAscii(view)) {
     checked = tree.CheckedName(view);
   } else {
     const NarrowToUtf8 utf8(name);
     checked = tree.CheckedName(utf8.View());
   }
-  return checked.empty() ? nullptr : NewElement(tree, checked);
+  return checked == nullptr ? nullptr : NewElement(tree, checked);
 }
 
 NodeCore* NewTextFromNarrow(Tree& tree, const char* text) {

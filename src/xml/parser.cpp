@@ -119,8 +119,8 @@ class TreeBuilder {
       reason = "elements are nested too deeply";
       return false;
     }
-    const std::string_view name = tree.CheckedName(element.name());
-    if (name.empty()) {
+    const char* name = tree.CheckedName(element.name());
+    if (name == nullptr) {
       reason = "an element name is not valid";
       return false;
     }

@@ -49,7 +49,7 @@ void Append(Parent& parent, NodeCore* child) {
 // caller's own document, which the wrapper calls serve instead.
 kelmshore::detail::Tree* TreeOf(CXMLDOMDocument2& document) {
   NodeCore* core = CoreOf(document.P());
-  return core != nullptr ? core->tree : nullptr;
+  return core != nullptr ? kelmshore::detail::TreeOf(core) : nullptr;
 }
 
 }  // namespace
