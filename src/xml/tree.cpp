@@ -50,6 +50,30 @@ Node* Make(Tree& tree, DOMNodeType type) {
   return node;
 }
 
+// The same bytes, compared without a call for the short names and texts
+// that documents repeat.
+bool SameText(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size();
+  if (n != b.size()) return false;
+  if (n >= 4 && n <= 8) {
+    std::uint32_t a1, a2, b1, b2;
+    std::memcpy(&a1, a.data(), 4);
+    std::memcpy(&a2, a.data() + n - 4, 4);
+    std::memcpy(&b1, b.data(), 4);
+    std::memcpy(&b2, b.data() + n - 4, 4);
+    return a1 == b1 && a2 == b2;
+  }
+  if (n > 8 && n <= 16) {
+    std::uint64_t a1, a2, b1, b2;
+    std::memcpy(&a1, a.data(), 8);
+    std::memcpy(&a2, a.data() + n - 8, 8);
+    std::memcpy(&b1, b.data(), 8);
+    std::memcpy(&b2, b.data() + n - 8, 8);
+    return a1 == b1 && a2 == b2;
+  }
+  return a == b;
+}
+
 bool IsAncestorOrSelf(const NodeCore* candidate, const NodeCore* node) {
   for (; node != nullptr; node = ParentOf(node)) {
     if (node == candidate) return true;
@@ -97,7 +121,7 @@ const char* Tree::Name(std::string_view name) {
   if (name.empty()) return EmptyStoredString();
   const std::size_t slot = SlotOf(name);
   const char*& recent = m_recentNames[slot];
-  if (recent == nullptr || (recent != name.data() && StoredString(recent) != name)) {
+  if (recent == nullptr || (recent != name.data() && !SameText(StoredString(recent), name))) {
     recent = InternTag(name);
     m_recentNameChecked[slot] = false;
   }
@@ -122,7 +146,7 @@ const char* Tree::CheckedName(std::string_view name) {
   if (name.empty()) return nullptr;
   const std::size_t slot = SlotOf(name);
   const char* recent = m_recentNames[slot];
-  if (m_recentNameChecked[slot] && (recent == name.data() || StoredString(recent) == name)) return recent;
+  if (m_recentNameChecked[slot] && (recent == name.data() || SameText(StoredString(recent), name))) return recent;
   if (!IsXmlName(name)) return nullptr;
   const char* copy = Name(name);
   m_recentNameChecked[slot] = true;
@@ -136,10 +160,10 @@ const char* Tree::StoreText(std::string_view xmlText) {
     std::memcpy(copy, xmlText.data(), xmlText.size());
     return copy;
   }
-  std::size_t hash = xmlText.size();
-  for (const char c : xmlText) hash = hash * 31 + static_cast<unsigned char>(c);
+  const std::size_t hash = xmlText.size() * 31 + static_cast<unsigned char>(xmlText.front()) * 7 +
+                           static_cast<unsigned char>(xmlText.back());
   const char*& shared = m_shortTexts[hash % (sizeof m_shortTexts / sizeof m_shortTexts[0])];
-  if (shared == nullptr || StoredString(shared) != xmlText) {
+  if (shared == nullptr || !SameText(StoredString(shared), xmlText)) {
     char* copy = AllocateStored(m_arena, xmlText.size(), 0, '\0');
     std::memcpy(copy, xmlText.data(), xmlText.size());
     shared = copy;
@@ -288,6 +312,15 @@ void Detach(NodeCore* node) {
 
 HRESULT AppendChild(NodeCore* parent, NodeCore* child) {
   if (parent == nullptr || child == nullptr) return E_INVALIDARG;
+  // The builder's case first: a new leaf or empty element under an element.
+  if (parent->type == NODE_ELEMENT && child != parent && (child->up & 1) != 0 && FirstChild(child) == nullptr &&
+      child->type != NODE_ATTRIBUTE && child->type != NODE_DOCUMENT) {
+    Tree* tree = AsContainer(parent)->tree;
+    if (child->up != (reinterpret_cast<std::uintptr_t>(tree) | 1)) return E_INVALIDARG;
+    Link(AsContainer(parent), child);
+    tree->Changed();
+    return S_OK;
+  }
   Tree* tree = TreeOf(parent);
   if (TreeOf(child) != tree) return E_INVALIDARG;  // nodes never move between documents
   if (child->type == NODE_ATTRIBUTE || child->type == NODE_DOCUMENT) return E_INVALIDARG;
