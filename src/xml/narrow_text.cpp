@@ -66,7 +66,7 @@ NarrowToUtf8::NarrowToUtf8(const char* text) : m_text(text == nullptr ? "" : tex
 }
 
 CString ToNarrow(std::string_view utf8) {
-  if (IsPortableAscii(utf8)) return CString(std::string(utf8));
+  if (IsPortableAscii(utf8)) return CString(utf8.data(), static_cast<int>(utf8.size()));
   return CString(FromUtf8(utf8));
 }
 

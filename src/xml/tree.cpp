@@ -28,7 +28,7 @@ char* AllocateStored(Arena& arena, std::size_t size, std::size_t extra, char lea
 
 // Text entering the DOM; the fast path checks it while copying it as it is.
 const char* CopyText(Tree& tree, std::string_view utf8) {
-  if (utf8.size() <= kShortText) return tree.StoreText(IsXmlText(utf8) ? std::string(utf8) : ToXmlText(utf8));
+  if (utf8.size() <= kShortText) return IsXmlText(utf8) ? tree.StoreText(utf8) : tree.StoreText(ToXmlText(utf8));
   char* copy = AllocateStored(tree.GetArena(), utf8.size(), 0, '\0');
   if (!CopyIfXmlText(utf8, copy)) return tree.StoreText(ToXmlText(utf8));
   return copy;
