@@ -84,7 +84,7 @@ NodeCore* NewElementFromNarrow(Tree& tree, const char* name) {
 
 NodeCore* NewTextFromNarrow(Tree& tree, const char* text) {
   const std::string_view view = text == nullptr ? std::string_view() : std::string_view(text);
-  if (IsPlainPortableAscii(view)) return NewNodeOfXmlText(tree, NODE_TEXT, {}, view);
+  if (IsPlainPortableAscii(view)) return NewText(tree, view);
   const NarrowToUtf8 utf8(text);
   return NewNode(tree, NODE_TEXT, {}, utf8.View());
 }

@@ -239,13 +239,9 @@ NodeCore* NewNode(Tree& tree, DOMNodeType type, std::string_view name, std::stri
   return MakeNode(tree, type, treeName, treeValue);
 }
 
-NodeCore* NewNodeOfXmlText(Tree& tree, DOMNodeType type, std::string_view name, std::string_view xmlText) {
-  if (!IsKnownType(type)) return nullptr;
-  tree.AddToSizeHint(SerializedSize(name, xmlText));
-  const char* treeName = type == NODE_PROCESSING_INSTRUCTION || type == NODE_ATTRIBUTE || type == NODE_ELEMENT
-                             ? tree.Name(name)
-                             : EmptyStoredString();
-  return MakeNode(tree, type, treeName, tree.StoreText(xmlText));
+NodeCore* NewText(Tree& tree, std::string_view xmlText) {
+  tree.AddToSizeHint(SerializedSize({}, xmlText));
+  return MakeNode(tree, NODE_TEXT, nullptr, tree.StoreText(xmlText));
 }
 
 NodeCore* NewElement(Tree& tree, const char* treeName) {
@@ -312,6 +308,8 @@ void Detach(NodeCore* node) {
 
 HRESULT AppendChild(NodeCore* parent, NodeCore* child) {
   if (parent == nullptr || child == nullptr) return E_INVALIDARG;
+  // Already where it would go: what re-appending a node just built finds.
+  if (parent->type == NODE_ELEMENT && AsContainer(parent)->lastChild == child) return S_OK;
   // The builder's case first: a new leaf or empty element under an element.
   if (parent->type == NODE_ELEMENT && child != parent && (child->up & 1) != 0 && FirstChild(child) == nullptr &&
       child->type != NODE_ATTRIBUTE && child->type != NODE_DOCUMENT) {

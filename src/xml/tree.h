@@ -182,8 +182,8 @@ inline NodeCore* FirstAttribute(const NodeCore* element) {
 // A new node of the tree, not attached. The strings are copied; a text
 // value is made fit for XML first (see xml_text.h).
 NodeCore* NewNode(Tree& tree, DOMNodeType type, std::string_view name, std::string_view value);
-// The same for a value known to be XML text already: copied as it is.
-NodeCore* NewNodeOfXmlText(Tree& tree, DOMNodeType type, std::string_view name, std::string_view xmlText);
+// A text node holding text known to be XML text.
+NodeCore* NewText(Tree& tree, std::string_view xmlText);
 // An element named by a name the tree gave out (Name, CheckedName).
 NodeCore* NewElement(Tree& tree, const char* treeName);
 

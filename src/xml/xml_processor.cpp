@@ -110,15 +110,17 @@ CXMLDOMComment XMLProcessor::CreateComment(const char* text) {
 
 CXMLDOMElement XMLProcessor::CreateElement(const char* name) {
   kelmshore::detail::Tree* tree = TreeOf(m_Document);
-  if (tree == nullptr) {
-    CXMLDOMElement element = m_Document.CreateElement(name);
+  NodeCore* core = tree != nullptr ? kelmshore::detail::NewElementFromNarrow(*tree, name) : nullptr;
+  if (tree != nullptr && core == nullptr) AfxThrowComException(E_INVALIDARG);
+  // One object for both ways, so that it is returned without a copy.
+  CXMLDOMElement element = core != nullptr
+                               ? CXMLDOMElement(kelmshore::detail::ObjectOf<kelmshore::detail::ElementNode>(core), 1)
+                               : m_Document.CreateElement(name);
+  if (core != nullptr) {
+    Append(m_CurrentElement, core);
+  } else {
     Append(m_CurrentElement, element);
-    return element;
   }
-  NodeCore* core = kelmshore::detail::NewElementFromNarrow(*tree, name);
-  if (core == nullptr) AfxThrowComException(E_INVALIDARG);
-  CXMLDOMElement element(kelmshore::detail::ObjectOf<kelmshore::detail::ElementNode>(core), 1);
-  Append(m_CurrentElement, core);
   return element;
 }
 
