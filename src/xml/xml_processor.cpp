@@ -133,8 +133,14 @@ CXMLDOMElement XMLProcessor::CreateTextElement(const char* name, const char* tex
     Append(m_CurrentElement, element);
     return element;
   }
-  const HRESULT hr = kelmshore::detail::AppendChild(core, kelmshore::detail::NewTextFromNarrow(*tree, text));
-  if (FAILED(hr)) AfxThrowComException(hr);
+  NodeCore* textNode = kelmshore::detail::NewTextFromNarrow(*tree, text);
+  if (core->type == NODE_ELEMENT && kelmshore::detail::TreeOf(core) == tree) {
+    kelmshore::detail::AppendNew(core, textNode);  // a new leaf: nothing AppendChild checks can fail
+    tree->Changed();
+  } else {
+    const HRESULT hr = kelmshore::detail::AppendChild(core, textNode);
+    if (FAILED(hr)) AfxThrowComException(hr);
+  }
   // Moved, whichever parent CreateElement gave it.
   Append(m_CurrentElement, core);
   return element;
