@@ -34,20 +34,34 @@ const char* CopyText(Tree& tree, std::string_view utf8) {
   return copy;
 }
 
+// A node of the tree, not attached; name and value are the tree's already,
+// each taken where the kind holds one.
 template <class Node>
-Node* Make(Tree& tree, DOMNodeType type) {
+Node* Make(Tree& tree, DOMNodeType type, const char* name, const char* value) {
   Node* node = tree.GetArena().Make<Node>();
   node->type = type;
   node->up = reinterpret_cast<std::uintptr_t>(&tree) | 1;
   if constexpr (std::is_base_of_v<ContainerCore, Node>) {
     node->tree = &tree;
-    node->name = EmptyStoredString();
+    node->name = name;
   } else if constexpr (std::is_base_of_v<NamedCore, Node>) {
-    node->name = node->value = EmptyStoredString();
+    node->name = name;
+    node->value = value;
   } else {
-    node->value = EmptyStoredString();
+    node->value = value;
   }
   return node;
+}
+
+// The first and the last word of n bytes, which overlap where n is less than two words.
+template <class Word>
+bool SameEnds(const char* a, const char* b, std::size_t n) {
+  Word a1, a2, b1, b2;
+  std::memcpy(&a1, a, sizeof a1);
+  std::memcpy(&a2, a + n - sizeof a2, sizeof a2);
+  std::memcpy(&b1, b, sizeof b1);
+  std::memcpy(&b2, b + n - sizeof b2, sizeof b2);
+  return a1 == b1 && a2 == b2;
 }
 
 // The same bytes, compared without a call for the short names and texts
@@ -55,22 +69,8 @@ Node* Make(Tree& tree, DOMNodeType type) {
 bool SameText(std::string_view a, std::string_view b) {
   const std::size_t n = a.size();
   if (n != b.size()) return false;
-  if (n >= 4 && n <= 8) {
-    std::uint32_t a1, a2, b1, b2;
-    std::memcpy(&a1, a.data(), 4);
-    std::memcpy(&a2, a.data() + n - 4, 4);
-    std::memcpy(&b1, b.data(), 4);
-    std::memcpy(&b2, b.data() + n - 4, 4);
-    return a1 == b1 && a2 == b2;
-  }
-  if (n > 8 && n <= 16) {
-    std::uint64_t a1, a2, b1, b2;
-    std::memcpy(&a1, a.data(), 8);
-    std::memcpy(&a2, a.data() + n - 8, 8);
-    std::memcpy(&b1, b.data(), 8);
-    std::memcpy(&b2, b.data() + n - 8, 8);
-    return a1 == b1 && a2 == b2;
-  }
+  if (n >= 4 && n <= 8) return SameEnds<std::uint32_t>(a.data(), b.data(), n);
+  if (n > 8 && n <= 16) return SameEnds<std::uint64_t>(a.data(), b.data(), n);
   return a == b;
 }
 
@@ -99,7 +99,7 @@ void Link(ContainerCore* parent, NodeCore* child) {
 
 const char* EmptyStoredString() { return kEmptyStoredString + 5; }
 
-Tree::Tree() { m_root = Make<DocumentNode>(*this, NODE_DOCUMENT); }
+Tree::Tree() { m_root = Make<DocumentNode>(*this, NODE_DOCUMENT, EmptyStoredString(), nullptr); }
 Tree::~Tree() = default;
 
 Tree* Tree::Create() {
@@ -178,41 +178,14 @@ XPathMirror* Tree::Mirror() {
 
 namespace {
 
-// name and value are the tree's already.
 NodeCore* MakeNode(Tree& tree, DOMNodeType type, const char* name, const char* value) {
   switch (type) {
-    case NODE_ELEMENT: {
-      ElementNode* node = Make<ElementNode>(tree, type);
-      node->name = name;
-      return node;
-    }
-    case NODE_TEXT: {
-      TextNode* node = Make<TextNode>(tree, type);
-      node->value = value;
-      return node;
-    }
-    case NODE_COMMENT: {
-      CommentNode* node = Make<CommentNode>(tree, type);
-      node->value = value;
-      return node;
-    }
-    case NODE_CDATA_SECTION: {
-      CDataNode* node = Make<CDataNode>(tree, type);
-      node->value = value;
-      return node;
-    }
-    case NODE_PROCESSING_INSTRUCTION: {
-      InstructionNode* node = Make<InstructionNode>(tree, type);
-      node->name = name;
-      node->value = value;
-      return node;
-    }
-    case NODE_ATTRIBUTE: {
-      AttributeNode* node = Make<AttributeNode>(tree, type);
-      node->name = name;
-      node->value = value;
-      return node;
-    }
+    case NODE_ELEMENT: return Make<ElementNode>(tree, type, name, value);
+    case NODE_TEXT: return Make<TextNode>(tree, type, name, value);
+    case NODE_COMMENT: return Make<CommentNode>(tree, type, name, value);
+    case NODE_CDATA_SECTION: return Make<CDataNode>(tree, type, name, value);
+    case NODE_PROCESSING_INSTRUCTION: return Make<InstructionNode>(tree, type, name, value);
+    case NODE_ATTRIBUTE: return Make<AttributeNode>(tree, type, name, value);
     default: return nullptr;
   }
 }

@@ -93,14 +93,11 @@ TEST(DomEngineTest, RemoveChildDetachesAndTheNodeStaysUsable) {
 
 TEST(DomEngineTest, SiblingsStayLinkedAfterRemovalsAnywhere) {
   CXMLDOMDocument2 document = NewDocument();
-  CXMLDOMElement root = document.CreateElement("root");
-  document.AppendChild(root);
-  CXMLDOMElement a = document.CreateElement("a");
-  CXMLDOMElement b = document.CreateElement("b");
-  CXMLDOMElement c = document.CreateElement("c");
-  root.AppendChild(a);
-  root.AppendChild(b);
-  root.AppendChild(c);
+  ASSERT_TRUE(document.LoadXML("<root><a/><b/><c/></root>"));
+  CXMLDOMElement root = document.GetDocumentElement();
+  CXMLDOMNode a = root.GetFirstChild();
+  CXMLDOMNode b = a.GetNextSibling();
+  CXMLDOMNode c = root.GetLastChild();
   EXPECT_EQ(c.GetPreviousSibling().GetNodeName(), "b");
   root.RemoveChild(b);  // the middle one
   EXPECT_EQ(a.GetNextSibling().GetNodeName(), "c");
