@@ -78,8 +78,8 @@ class AttributeMethods : public NodeMethods<IXMLDOMAttribute> {
   ~AttributeMethods() = default;
 };
 
-// A node of a tree: Kind is the part of NodeCore it needs. Its count going from 0 to 1 holds the tree, from 1 to 0
-// drops it; the node itself is freed with its tree.
+// A node of a tree, over the core of its Kind. Its count going from 0 to 1
+// holds the tree, from 1 to 0 drops it; the node itself is freed with its tree.
 template <class Methods, class Kind>
 class TreeNode final : public Methods, public Kind {
  public:

@@ -5,6 +5,8 @@
 #include "xml/xpath.h"
 
 #include <cstring>
+#include <limits>
+#include <new>
 #include <type_traits>
 
 namespace kelmshore::detail {
@@ -18,6 +20,8 @@ constexpr std::size_t kShortText = 8;
 // Room for a stored string of size bytes: its size, its lead byte, then
 // the bytes and a NUL. Returns where the bytes go.
 char* AllocateStored(Arena& arena, std::size_t size, std::size_t extra, char lead) {
+  // The size has four bytes, as a BSTR's length has: no text of the DOM is longer.
+  if (size > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
   auto* block = static_cast<char*>(arena.Allocate(5 + size + extra + 1, 1));
   const auto stored = static_cast<std::uint32_t>(size);
   std::memcpy(block, &stored, sizeof stored);
