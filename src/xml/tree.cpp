@@ -78,6 +78,12 @@ bool SameText(std::string_view a, std::string_view b) {
   return a == b;
 }
 
+// True when stored holds name; a name the tree gave out is known by its place.
+bool IsStored(const char* stored, std::string_view name) {
+  const std::string_view text = StoredString(stored);
+  return (stored == name.data() && text.size() == name.size()) || SameText(text, name);
+}
+
 bool IsAncestorOrSelf(const NodeCore* candidate, const NodeCore* node) {
   for (; node != nullptr; node = ParentOf(node)) {
     if (node == candidate) return true;
@@ -125,7 +131,7 @@ const char* Tree::Name(std::string_view name) {
   if (name.empty()) return EmptyStoredString();
   const std::size_t slot = SlotOf(name);
   const char*& recent = m_recentNames[slot];
-  if (recent == nullptr || (recent != name.data() && !SameText(StoredString(recent), name))) {
+  if (recent == nullptr || !IsStored(recent, name)) {
     recent = InternTag(name);
     m_recentNameChecked[slot] = false;
   }
@@ -150,7 +156,7 @@ const char* Tree::CheckedName(std::string_view name) {
   if (name.empty()) return nullptr;
   const std::size_t slot = SlotOf(name);
   const char* recent = m_recentNames[slot];
-  if (m_recentNameChecked[slot] && (recent == name.data() || SameText(StoredString(recent), name))) return recent;
+  if (m_recentNameChecked[slot] && IsStored(recent, name)) return recent;
   if (!IsXmlName(name)) return nullptr;
   const char* copy = Name(name);
   m_recentNameChecked[slot] = true;
