@@ -1,7 +1,6 @@
 #include "xml/arena.h"
 
 #include <cstdint>
-#include <cstring>
 
 namespace kelmshore::detail {
 namespace {
@@ -41,14 +40,6 @@ void* Arena::AllocateSlow(std::size_t size, std::size_t alignment) {
   m_end = reinterpret_cast<char*>(block) + m_nextBlockSize;
   if (m_nextBlockSize < kMaxBlockSize) m_nextBlockSize *= 2;
   return Allocate(size, alignment);
-}
-
-std::string_view Arena::Copy(std::string_view text) {
-  if (text.empty()) return std::string_view("", 0);
-  auto* copy = static_cast<char*>(Allocate(text.size() + 1, 1));
-  std::memcpy(copy, text.data(), text.size());
-  copy[text.size()] = '\0';
-  return std::string_view(copy, text.size());
 }
 
 }  // namespace kelmshore::detail

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
-#include <string_view>
 
 namespace kelmshore::detail {
 
@@ -24,9 +23,6 @@ class Arena {
   T* Make() {
     return new (Allocate(sizeof(T), alignof(T))) T;
   }
-
-  // A null-terminated copy.
-  std::string_view Copy(std::string_view text);
 
  private:
   struct Block {

@@ -56,7 +56,7 @@ class DocumentObject final : public CountedObject<IXMLDOMDocument2, NodeMethods<
   }
 
   HRESULT get_documentElement(IXMLDOMElement** root) override {
-    for (NodeCore* c = Core()->firstChild; c != nullptr; c = c->next) {
+    for (NodeCore* c = FirstChild(Core()); c != nullptr; c = c->next) {
       if (c->type == NODE_ELEMENT) return GiveObject<IXMLDOMElement>(ObjectOf<ElementNode>(c), root);
     }
     return GiveObject<IXMLDOMElement>(nullptr, root);
@@ -65,9 +65,9 @@ class DocumentObject final : public CountedObject<IXMLDOMDocument2, NodeMethods<
   HRESULT createElement(const char* name, IXMLDOMElement** element) override {
     if (element == nullptr) return E_POINTER;
     *element = nullptr;
-    const std::string_view tag = m_tree->CheckedName(View(name));
-    if (tag.empty()) return E_INVALIDARG;
-    return GiveObject<IXMLDOMElement>(ObjectOf<ElementNode>(NewNode(*m_tree, NODE_ELEMENT, tag, {})), element);
+    const char* tag = m_tree->CheckedName(View(name));
+    if (tag == nullptr) return E_INVALIDARG;
+    return GiveObject<IXMLDOMElement>(ObjectOf<ElementNode>(NewElement(*m_tree, tag)), element);
   }
   HRESULT createTextNode(const char* text, IXMLDOMText** node) override {
     return Create<TextNode, IXMLDOMText>(NODE_TEXT, {}, View(text), node);

@@ -2,6 +2,7 @@
 
 #include "platform/codepage.h"
 #include "xml/bstr_holder.h"
+#include "xml/narrow_text.h"
 
 #include <cstdint>
 #include <cstring>
@@ -24,50 +25,7 @@ T* Held(CInterfaceCallingWrapper<T>& wrapper) {
   return pointer;
 }
 
-// True when a byte of word has its high bit set or equals c.
-bool HasHighOrByte(std::uint64_t word, unsigned char c) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  constexpr std::uint64_t kHighs = 0x8080808080808080ull;
-  const std::uint64_t x = word ^ (kOnes * c);
-  return ((word | ((x - kOnes) & ~x)) & kHighs) != 0;
-}
-
-// ASCII that every code page reads alike: Shift-JIS as the converter knows
-// it reads '\\' and '~' as other characters.
-bool IsPortableAscii(std::string_view text) {
-  std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + i, sizeof word);
-    if (HasHighOrByte(word, '\\') || HasHighOrByte(word, '~')) return false;
-  }
-  for (; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x80 || c == '\\' || c == '~') return false;
-  }
-  return true;
-}
-
-// Text on its way in: active code page to UTF-8. UTF-8 text passes as it
-// is (the DOM replaces what is broken), and so does ASCII that every code
-// page reads alike: building the log's document is the hot path.
-class Utf8In {
- public:
-  explicit Utf8In(LPCTSTR text) : m_text(text == nullptr ? "" : text) {
-    // Asking for the code page costs less than a scan of the text.
-    if (kelmshore::detail::ActiveCodePageKind() == kelmshore::detail::CodePageKind::Utf8) return;
-    if (IsPortableAscii(m_text)) return;
-    m_converted = kelmshore::detail::ToUtf8(m_text);
-    m_text = m_converted.c_str();
-  }
-  Utf8In(const Utf8In&) = delete;
-  Utf8In& operator=(const Utf8In&) = delete;
-  const char* c_str() const { return m_text; }
-
- private:
-  std::string m_converted;
-  const char* m_text;
-};
+using Utf8In = kelmshore::detail::NarrowToUtf8;
 
 Utf8In In(LPCTSTR text) { return Utf8In(text); }
 
@@ -75,9 +33,7 @@ Utf8In In(LPCTSTR text) { return Utf8In(text); }
 // same in every code page, and checking it costs less than asking for one.
 CString Out(const BstrHolder& text) {
   if (text.Get() == nullptr) return CString();
-  const std::string_view utf8(text.Get(), SysStringLen(text.Get()));
-  if (IsPortableAscii(utf8)) return CString(std::string(utf8));
-  return CString(kelmshore::detail::FromUtf8(utf8));
+  return kelmshore::detail::ToNarrow(std::string_view(text.Get(), SysStringLen(text.Get())));
 }
 
 // A wrapper adopting the reference an out-parameter handed over.

@@ -17,7 +17,7 @@ class NodeListObject final : public CountedObject<IXMLDOMSelection> {
     // the owner's tree afterwards.
     if (!m_live) {
       m_parent = CoreOf(m_owner);
-      m_parent->tree->Hold();
+      TreeOf(m_parent)->Hold();
     }
   }
 
@@ -53,7 +53,7 @@ class NodeListObject final : public CountedObject<IXMLDOMSelection> {
   }
 
   ~NodeListObject() override {
-    if (m_parent != nullptr) m_parent->tree->Drop();
+    if (m_parent != nullptr) TreeOf(m_parent)->Drop();
     m_owner->Release();
   }
 
@@ -61,14 +61,14 @@ class NodeListObject final : public CountedObject<IXMLDOMSelection> {
   const std::vector<NodeCore*>& Nodes() {
     if (!m_live) return m_nodes;
     NodeCore* parent = CoreOf(m_owner);
-    if (parent != m_parent || parent->tree->Version() != m_version) {
+    if (parent != m_parent || TreeOf(parent)->Version() != m_version) {
       m_nodes.clear();
-      for (NodeCore* c = parent->firstChild; c != nullptr; c = c->next) m_nodes.push_back(c);
+      for (NodeCore* c = FirstChild(parent); c != nullptr; c = c->next) m_nodes.push_back(c);
       // The tree gathered from stays alive, so no later tree can reuse its addresses.
-      parent->tree->Hold();
-      if (m_parent != nullptr) m_parent->tree->Drop();
+      TreeOf(parent)->Hold();
+      if (m_parent != nullptr) TreeOf(m_parent)->Drop();
       m_parent = parent;
-      m_version = parent->tree->Version();
+      m_version = TreeOf(parent)->Version();
     }
     return m_nodes;
   }
@@ -94,14 +94,14 @@ class AttributeMapObject final : public CountedObject<IXMLDOMNamedNodeMap> {
   HRESULT get_item(long index, IXMLDOMNode** item) override {
     if (item == nullptr) return E_POINTER;
     *item = nullptr;
-    NodeCore* attribute = CoreOf(m_element)->firstAttribute;
+    NodeCore* attribute = FirstAttribute(CoreOf(m_element));
     for (long i = 0; attribute != nullptr && i < index; ++i) attribute = attribute->next;
     return GiveObject(index < 0 ? nullptr : InterfaceOf(attribute), item);
   }
   HRESULT get_length(long* length) override {
     if (length == nullptr) return E_POINTER;
     *length = 0;
-    for (NodeCore* a = CoreOf(m_element)->firstAttribute; a != nullptr; a = a->next) ++*length;
+    for (NodeCore* a = FirstAttribute(CoreOf(m_element)); a != nullptr; a = a->next) ++*length;
     return S_OK;
   }
 

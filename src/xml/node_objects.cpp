@@ -10,13 +10,13 @@
 namespace kelmshore::detail {
 namespace {
 
-std::string_view NameOf(const NodeCore* node) {
+std::string_view NodeNameOf(const NodeCore* node) {
   switch (node->type) {
     case NODE_TEXT: return "#text";
     case NODE_COMMENT: return "#comment";
     case NODE_CDATA_SECTION: return "#cdata-section";
     case NODE_DOCUMENT: return "#document";
-    default: return node->name;
+    default: return NameOf(node);
   }
 }
 
@@ -36,7 +36,7 @@ HRESULT GiveString(std::string_view text, BSTR* out) {
 
 template <class I>
 HRESULT NodeMethods<I>::get_nodeName(BSTR* name) {
-  return GiveString(NameOf(Core()), name);
+  return GiveString(NodeNameOf(Core()), name);
 }
 
 template <class I>
@@ -49,7 +49,7 @@ HRESULT NodeMethods<I>::get_nodeType(DOMNodeType* type) {
 template <class I>
 HRESULT NodeMethods<I>::get_parentNode(IXMLDOMNode** parent) {
   NodeCore* core = Core();
-  return GiveNode(core->type == NODE_ATTRIBUTE ? nullptr : core->parent, parent);
+  return GiveNode(core->type == NODE_ATTRIBUTE ? nullptr : ParentOf(core), parent);
 }
 
 template <class I>
@@ -61,18 +61,17 @@ HRESULT NodeMethods<I>::get_childNodes(IXMLDOMNodeList** children) {
 
 template <class I>
 HRESULT NodeMethods<I>::get_firstChild(IXMLDOMNode** child) {
-  return GiveNode(Core()->firstChild, child);
+  return GiveNode(FirstChild(Core()), child);
 }
 
 template <class I>
 HRESULT NodeMethods<I>::get_lastChild(IXMLDOMNode** child) {
-  return GiveNode(Core()->lastChild, child);
+  return GiveNode(LastChild(Core()), child);
 }
 
 template <class I>
 HRESULT NodeMethods<I>::get_previousSibling(IXMLDOMNode** sibling) {
-  NodeCore* core = Core();
-  return GiveNode(core->type == NODE_ATTRIBUTE ? nullptr : core->previous, sibling);
+  return GiveNode(PreviousSibling(Core()), sibling);
 }
 
 template <class I>
@@ -84,7 +83,7 @@ HRESULT NodeMethods<I>::get_nextSibling(IXMLDOMNode** sibling) {
 template <class I>
 HRESULT NodeMethods<I>::hasChildNodes(VARIANT_BOOL* has) {
   if (has == nullptr) return E_POINTER;
-  *has = Core()->firstChild != nullptr ? VARIANT_TRUE : VARIANT_FALSE;
+  *has = FirstChild(Core()) != nullptr ? VARIANT_TRUE : VARIANT_FALSE;
   return S_OK;
 }
 
@@ -170,14 +169,14 @@ template class NodeMethods<IXMLDOMDocument2>;
 
 // ---- Elements
 
-HRESULT ElementMethods::get_tagName(BSTR* name) { return GiveString(Core()->name, name); }
+HRESULT ElementMethods::get_tagName(BSTR* name) { return GiveString(NameOf(Core()), name); }
 
 HRESULT ElementMethods::getAttribute(const char* name, BSTR* value) {
   if (value == nullptr) return E_POINTER;
   *value = nullptr;
   const NodeCore* attribute = FindAttribute(Core(), View(name));
   if (attribute == nullptr) return S_FALSE;
-  return GiveString(attribute->value, value);
+  return GiveString(ValueOf(attribute), value);
 }
 
 HRESULT ElementMethods::setAttribute(const char* name, const char* value) {
@@ -195,7 +194,7 @@ HRESULT ElementMethods::removeAttribute(const char* name) {
 
 template <class I>
 HRESULT CharacterDataMethods<I>::get_data(BSTR* data) {
-  return GiveString(this->Core()->value, data);
+  return GiveString(ValueOf(this->Core()), data);
 }
 
 template <class I>
@@ -207,7 +206,7 @@ HRESULT CharacterDataMethods<I>::put_data(const char* data) {
 template <class I>
 HRESULT CharacterDataMethods<I>::get_length(long* length) {
   if (length == nullptr) return E_POINTER;
-  *length = static_cast<long>(this->Core()->value.size());
+  *length = static_cast<long>(ValueOf(this->Core()).size());
   return S_OK;
 }
 
@@ -217,15 +216,15 @@ template class CharacterDataMethods<IXMLDOMCDATASection>;
 
 // ---- Instructions and attributes
 
-HRESULT InstructionMethods::get_target(BSTR* target) { return GiveString(Core()->name, target); }
-HRESULT InstructionMethods::get_data(BSTR* data) { return GiveString(Core()->value, data); }
+HRESULT InstructionMethods::get_target(BSTR* target) { return GiveString(NameOf(Core()), target); }
+HRESULT InstructionMethods::get_data(BSTR* data) { return GiveString(ValueOf(Core()), data); }
 HRESULT InstructionMethods::put_data(const char* data) {
   SetTextOf(Core(), View(data));
   return S_OK;
 }
 
-HRESULT AttributeMethods::get_name(BSTR* name) { return GiveString(Core()->name, name); }
-HRESULT AttributeMethods::get_value(BSTR* value) { return GiveString(Core()->value, value); }
+HRESULT AttributeMethods::get_name(BSTR* name) { return GiveString(NameOf(Core()), name); }
+HRESULT AttributeMethods::get_value(BSTR* value) { return GiveString(ValueOf(Core()), value); }
 HRESULT AttributeMethods::put_value(const char* value) {
   SetTextOf(Core(), View(value));
   return S_OK;

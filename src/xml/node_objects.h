@@ -78,10 +78,10 @@ class AttributeMethods : public NodeMethods<IXMLDOMAttribute> {
   ~AttributeMethods() = default;
 };
 
-// A node of a tree. Its count going from 0 to 1 holds the tree, from 1 to 0
-// drops it; the node itself is freed with its tree.
-template <class Methods>
-class TreeNode final : public Methods, public NodeCore {
+// A node of a tree, over the core of its Kind. Its count going from 0 to 1
+// holds the tree, from 1 to 0 drops it; the node itself is freed with its tree.
+template <class Methods, class Kind>
+class TreeNode final : public Methods, public Kind {
  public:
   NodeCore* Core() override { return this; }
 
@@ -100,23 +100,23 @@ class TreeNode final : public Methods, public NodeCore {
     return S_OK;
   }
   ULONG AddRef() override {
-    if (++references == 1) tree->Hold();
-    return references;
+    if (++this->references == 1) TreeOf(this)->Hold();
+    return this->references;
   }
   ULONG Release() override {
-    const ULONG left = --references;
-    if (left == 0) tree->Drop();  // may free this node
+    const ULONG left = --this->references;
+    if (left == 0) TreeOf(this)->Drop();  // may free this node
     return left;
   }
 };
 
-using ElementNode = TreeNode<ElementMethods>;
-using TextNode = TreeNode<CharacterDataMethods<IXMLDOMText>>;
-using CommentNode = TreeNode<CharacterDataMethods<IXMLDOMComment>>;
-using CDataNode = TreeNode<CharacterDataMethods<IXMLDOMCDATASection>>;
-using InstructionNode = TreeNode<InstructionMethods>;
-using AttributeNode = TreeNode<AttributeMethods>;
-using DocumentNode = TreeNode<NodeMethods<IXMLDOMNode>>;
+using ElementNode = TreeNode<ElementMethods, ContainerCore>;
+using TextNode = TreeNode<CharacterDataMethods<IXMLDOMText>, TextCore>;
+using CommentNode = TreeNode<CharacterDataMethods<IXMLDOMComment>, TextCore>;
+using CDataNode = TreeNode<CharacterDataMethods<IXMLDOMCDATASection>, TextCore>;
+using InstructionNode = TreeNode<InstructionMethods, NamedCore>;
+using AttributeNode = TreeNode<AttributeMethods, NamedCore>;
+using DocumentNode = TreeNode<NodeMethods<IXMLDOMNode>, ContainerCore>;
 
 // The object of a core known to be of that kind.
 template <class Node>

@@ -111,7 +111,7 @@ class TreeBuilder {
       case pugi::node_pi: copy = NewNode(tree, NODE_PROCESSING_INSTRUCTION, node.name(), node.value()); break;
       default: return;
     }
-    AppendChild(parent, copy);
+    AppendNew(parent, copy);
   }
 
   bool CopyElement(const pugi::xml_node& element, Tree& tree, NodeCore* parent, int depth, std::string& reason) {
@@ -119,14 +119,17 @@ class TreeBuilder {
       reason = "elements are nested too deeply";
       return false;
     }
-    const std::string_view name = tree.CheckedName(element.name());
-    if (name.empty()) {
+    const char* name = tree.CheckedName(element.name());
+    if (name == nullptr) {
       reason = "an element name is not valid";
       return false;
     }
-    NodeCore* copy = NewNode(tree, NODE_ELEMENT, name, {});
-    AppendChild(parent, copy);
-    if (!CopyAttributes(element, copy, reason)) return false;
+    NodeCore* copy = NewElement(tree, name);
+    AppendNew(parent, copy);
+    if (element.first_attribute() && !CopyAttributes(element, copy, reason)) return false;
+    // Text before any child is kept in the element itself (parse_embed_pcdata).
+    const char* text = element.value();
+    if (*text != '\0' && (m_preserve || !IsBlank(text))) AppendNew(copy, NewNode(tree, NODE_TEXT, {}, text));
     for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
       if (child.type() == pugi::node_element) {
         if (!CopyElement(child, tree, copy, depth + 1, reason)) return false;
@@ -155,7 +158,8 @@ class TreeBuilder {
 
 unsigned int ParseFlags(bool preserveWhiteSpace) {
   unsigned int flags = pugi::parse_default | pugi::parse_declaration | pugi::parse_pi | pugi::parse_comments |
-                       pugi::parse_doctype | pugi::parse_fragment;  // keeps top-level text, to refuse it
+                       pugi::parse_doctype | pugi::parse_fragment |  // keeps top-level text, to refuse it
+                       pugi::parse_embed_pcdata;  // an element's leading text needs no node of its own
   if (preserveWhiteSpace) flags |= pugi::parse_ws_pcdata;
   return flags;
 }

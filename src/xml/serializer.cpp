@@ -11,41 +11,46 @@ namespace {
 // What each byte needs in text (1) and in an attribute value (2).
 struct EscapeTable {
   unsigned char need[256] = {};
-  EscapeTable() {
-    for (const unsigned char c : {'&', '<', '>', '\r'}) need[c] = 3;
-    for (const unsigned char c : {'"', '\n', '\t'}) need[c] = 2;
+  constexpr EscapeTable() {
+    need[static_cast<unsigned char>('&')] = need[static_cast<unsigned char>('<')] = 3;
+    need[static_cast<unsigned char>('>')] = need[static_cast<unsigned char>('\r')] = 3;
+    need[static_cast<unsigned char>('"')] = need[static_cast<unsigned char>('\n')] = 2;
+    need[static_cast<unsigned char>('\t')] = 2;
   }
 };
 
-const EscapeTable& Escapes() {
-  static const EscapeTable table;
-  return table;
-}
+constexpr EscapeTable kEscapes;
 
-// True when a byte of word equals c.
-bool HasByte(std::uint64_t word, unsigned char c) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  const std::uint64_t x = word ^ (kOnes * c);
-  return ((x - kOnes) & ~x & (kOnes * 0x80)) != 0;
-}
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
 
-// True when eight bytes of text may hold a byte text escapes.
+// High bits where a byte of word is zero; exact as a test for any.
+std::uint64_t ZeroBytes(std::uint64_t word) { return (word - kOnes) & ~word & (kOnes * 0x80); }
+
+// True when eight bytes of text may hold a byte text escapes: '<' and '>'
+// differ in one bit, so one test finds both.
 bool MayNeedTextEscape(const char* at) {
   std::uint64_t word;
   std::memcpy(&word, at, sizeof word);
-  return HasByte(word, '&') || HasByte(word, '<') || HasByte(word, '>') || HasByte(word, '\r');
+  return (ZeroBytes(word ^ (kOnes * '&')) | ZeroBytes((word ^ (kOnes * '<')) & ~(kOnes * 0x02)) |
+          ZeroBytes(word ^ (kOnes * '\r'))) != 0;
 }
 
 // CR is written as a reference so that a reader's line-end handling keeps it;
 // in attributes LF and tab too, which attribute normalisation would turn into spaces.
 void AppendEscaped(Output& out, std::string_view text, unsigned char mask) {
-  const unsigned char* need = Escapes().need;
+  const unsigned char* need = kEscapes.need;
   std::size_t start = 0;
   std::size_t i = 0;
   while (i < text.size()) {
-    if (mask == 1 && text.size() - i >= 8 && !MayNeedTextEscape(text.data() + i)) {
-      i += 8;
-      continue;
+    if (mask == 1 && text.size() - i >= 8) {
+      if (!MayNeedTextEscape(text.data() + i)) {
+        i += 8;
+        continue;
+      }
+      // The word holds one: look at its bytes only.
+      const std::size_t end = i + 8;
+      while (i < end && (need[static_cast<unsigned char>(text[i])] & 1) == 0) ++i;
+      if (i == end) continue;
     }
     const auto c = static_cast<unsigned char>(text[i]);
     if ((need[c] & mask) == 0) {
@@ -95,40 +100,47 @@ void AppendComment(Output& out, std::string_view text) {
 std::string_view PseudoAttribute(std::string_view data, std::string_view name);
 
 bool IsDeclaration(const NodeCore* node) {
-  return node->type == NODE_PROCESSING_INSTRUCTION && node->name == "xml";
+  return node->type == NODE_PROCESSING_INSTRUCTION && NameOf(node) == "xml";
 }
 
 void AppendInstruction(Output& out, const NodeCore* node) {
-  out.append("<?").append(node->name);
-  if (!node->value.empty()) {
+  out.append("<?").append(NameOf(node));
+  const std::string_view data = ValueOf(node);
+  if (!data.empty()) {
     out.push_back(' ');
-    AppendBroken(out, node->value, "?>", "? >");
+    AppendBroken(out, data, "?>", "? >");
   }
   out.append("?>");
 }
 
 // A declaration without a version would not load anywhere; it gets 1.0.
 void AppendDeclaration(Output& out, const NodeCore* node) {
-  if (!PseudoAttribute(node->value, "version").empty()) {
+  const std::string_view data = ValueOf(node);
+  if (!PseudoAttribute(data, "version").empty()) {
     AppendInstruction(out, node);
     return;
   }
   out.append("<?xml version=\"1.0\"");
-  if (!node->value.empty()) {
+  if (!data.empty()) {
     out.push_back(' ');
-    AppendBroken(out, node->value, "?>", "? >");
+    AppendBroken(out, data, "?>", "? >");
   }
   out.append("?>");
 }
 
-void AppendStartTag(Output& out, const NodeCore* element) {
+void AppendStartTag(Output& out, const ContainerCore* element) {
+  const std::string_view name = StoredString(element->name);
+  if (!element->hasAttributes && element->firstChild != nullptr) {
+    out.append(StartTagOf(name));
+    return;
+  }
   out.push_back('<');
-  out.append(element->name);
-  for (const NodeCore* a = element->firstAttribute; a != nullptr; a = a->next) {
+  out.append(name);
+  for (const NodeCore* a = FirstAttribute(element); a != nullptr; a = a->next) {
     out.push_back(' ');
-    out.append(a->name);
+    out.append(NameOf(a));
     out.append("=\"");
-    AppendEscaped(out, a->value, 2);
+    AppendEscaped(out, ValueOf(a), 2);
     out.push_back('"');
   }
   out.append(element->firstChild != nullptr ? ">" : "/>");
@@ -136,23 +148,23 @@ void AppendStartTag(Output& out, const NodeCore* element) {
 
 void AppendLeaf(Output& out, const NodeCore* node) {
   switch (node->type) {
-    case NODE_TEXT: AppendEscaped(out, node->value, 1); break;
+    case NODE_TEXT: AppendEscaped(out, ValueOf(node), 1); break;
     case NODE_CDATA_SECTION:
       out.append("<![CDATA[");
-      AppendBroken(out, node->value, "]]>", "]]]]><![CDATA[>");
+      AppendBroken(out, ValueOf(node), "]]>", "]]]]><![CDATA[>");
       out.append("]]>");
       break;
-    case NODE_COMMENT: AppendComment(out, node->value); break;
+    case NODE_COMMENT: AppendComment(out, ValueOf(node)); break;
     case NODE_PROCESSING_INSTRUCTION:
       if (!IsDeclaration(node)) AppendInstruction(out, node);  // one declaration only, at the top
       break;
-    case NODE_ATTRIBUTE: AppendEscaped(out, node->value, 2); break;
+    case NODE_ATTRIBUTE: AppendEscaped(out, ValueOf(node), 2); break;
     default: break;
   }
 }
 
 const NodeCore* FindDeclaration(const NodeCore* document) {
-  for (const NodeCore* c = document->firstChild; c != nullptr; c = c->next) {
+  for (const NodeCore* c = FirstChild(document); c != nullptr; c = c->next) {
     if (IsDeclaration(c)) return c;
   }
   return nullptr;
@@ -187,7 +199,7 @@ void Output::Grow(std::size_t more) {
 }
 
 void Serialize(const NodeCore* node, std::string& target) {
-  Output out(node->type == NODE_DOCUMENT ? node->tree->SizeHint() : 4096);
+  Output out(node->type == NODE_DOCUMENT ? TreeOf(node)->SizeHint() : 4096);
   SerializeInto(node, out);
   target.append(out.View());
 }
@@ -204,12 +216,12 @@ void SerializeInto(const NodeCore* node, Output& out) {
     return;
   }
   // Depth-first without recursion: a built tree may be arbitrarily deep.
-  const NodeCore* at = node->type == NODE_ELEMENT ? node : node->firstChild;
+  const NodeCore* at = node->type == NODE_ELEMENT ? node : AsContainer(node)->firstChild;
   while (at != nullptr) {
     if (at->type == NODE_ELEMENT) {
-      AppendStartTag(out, at);
-      if (at->firstChild != nullptr) {
-        at = at->firstChild;
+      AppendStartTag(out, AsContainer(at));
+      if (AsContainer(at)->firstChild != nullptr) {
+        at = AsContainer(at)->firstChild;
         continue;
       }
     } else {
@@ -217,9 +229,9 @@ void SerializeInto(const NodeCore* node, Output& out) {
     }
     // Close the elements that end here and move on.
     while (at != node && at->next == nullptr) {
-      at = at->parent;
+      at = ParentOf(at);
       if (at == node && node->type != NODE_ELEMENT) return;
-      out.append("</").append(at->name).push_back('>');
+      out.append(EndTagOf(StoredString(AsContainer(at)->name)));
     }
     if (at == node) return;
     at = at->next;
@@ -229,7 +241,7 @@ void SerializeInto(const NodeCore* node, Output& out) {
 std::string DeclaredEncoding(const NodeCore* document) {
   const NodeCore* declaration = FindDeclaration(document);
   if (declaration == nullptr) return {};
-  return std::string(PseudoAttribute(declaration->value, "encoding"));
+  return std::string(PseudoAttribute(ValueOf(declaration), "encoding"));
 }
 
 bool EqualsAsciiNoCase(std::string_view a, std::string_view b) {

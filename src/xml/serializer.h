@@ -4,6 +4,7 @@
 
 #include "xml/tree.h"
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -21,7 +22,7 @@ class Output {
 
   Output& append(std::string_view text) {
     if (text.size() > m_capacity - m_size) Grow(text.size());
-    std::memcpy(m_data.get() + m_size, text.data(), text.size());
+    CopyBytes(m_data.get() + m_size, text.data(), text.size());
     m_size += text.size();
     return *this;
   }
@@ -34,6 +35,30 @@ class Output {
 
  private:
   void Grow(std::size_t more);
+
+  // Most pieces are names and short values: copied inline, without a call,
+  // as two words that overlap where n is less than two of them.
+  template <class Word>
+  static void CopyEnds(char* to, const char* from, std::size_t n) {
+    Word head, tail;
+    std::memcpy(&head, from, sizeof head);
+    std::memcpy(&tail, from + n - sizeof tail, sizeof tail);
+    std::memcpy(to, &head, sizeof head);
+    std::memcpy(to + n - sizeof tail, &tail, sizeof tail);
+  }
+  static void CopyBytes(char* to, const char* from, std::size_t n) {
+    if (n > 16) {
+      std::memcpy(to, from, n);
+    } else if (n >= 8) {
+      CopyEnds<std::uint64_t>(to, from, n);
+    } else if (n >= 4) {
+      CopyEnds<std::uint32_t>(to, from, n);
+    } else if (n > 0) {
+      to[0] = from[0];
+      to[n / 2] = from[n / 2];
+      to[n - 1] = from[n - 1];
+    }
+  }
 
   std::unique_ptr<char[]> m_data;
   std::size_t m_size;

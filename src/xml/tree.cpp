@@ -4,35 +4,112 @@
 #include "xml/xml_text.h"
 #include "xml/xpath.h"
 
+#include <cstring>
+#include <limits>
+#include <new>
+#include <type_traits>
+
 namespace kelmshore::detail {
 namespace {
 
-// Text entering the DOM; the fast path checks it while copying it as it is.
-std::string_view CopyText(Arena& arena, std::string_view utf8) {
-  if (utf8.empty()) return std::string_view("", 0);
-  auto* copy = static_cast<char*>(arena.Allocate(utf8.size() + 1, 1));
-  if (!CopyIfXmlText(utf8, copy)) return arena.Copy(ToXmlText(utf8));
-  copy[utf8.size()] = '\0';
-  return std::string_view(copy, utf8.size());
+constexpr char kEmptyStoredString[6] = {};
+
+// Texts this short (counts, flags, levels) are shared within a tree.
+constexpr std::size_t kShortText = 8;
+
+// Room for a stored string of size bytes: its size, its lead byte, then
+// the bytes and a NUL. Returns where the bytes go.
+char* AllocateStored(Arena& arena, std::size_t size, std::size_t extra, char lead) {
+  // The size has four bytes, as a BSTR's length has: no text of the DOM is longer.
+  if (size > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
+  auto* block = static_cast<char*>(arena.Allocate(5 + size + extra + 1, 1));
+  const auto stored = static_cast<std::uint32_t>(size);
+  std::memcpy(block, &stored, sizeof stored);
+  block[4] = lead;
+  block[5 + size + extra] = '\0';
+  return block + 5;
 }
 
+// Text entering the DOM; the fast path checks it while copying it as it is.
+const char* CopyText(Tree& tree, std::string_view utf8) {
+  if (utf8.size() <= kShortText) return IsXmlText(utf8) ? tree.StoreText(utf8) : tree.StoreText(ToXmlText(utf8));
+  char* copy = AllocateStored(tree.GetArena(), utf8.size(), 0, '\0');
+  if (!CopyIfXmlText(utf8, copy)) return tree.StoreText(ToXmlText(utf8));
+  return copy;
+}
+
+// A node of the tree, not attached; name and value are the tree's already,
+// each taken where the kind holds one.
 template <class Node>
-NodeCore* Make(Tree& tree) {
+Node* Make(Tree& tree, DOMNodeType type, const char* name, const char* value) {
   Node* node = tree.GetArena().Make<Node>();
-  node->tree = &tree;
+  node->type = type;
+  node->up = reinterpret_cast<std::uintptr_t>(&tree) | 1;
+  if constexpr (std::is_base_of_v<ContainerCore, Node>) {
+    node->tree = &tree;
+    node->name = name;
+  } else if constexpr (std::is_base_of_v<NamedCore, Node>) {
+    node->name = name;
+    node->value = value;
+  } else {
+    node->value = value;
+  }
   return node;
 }
 
+// The first and the last word of n bytes, which overlap where n is less than two words.
+template <class Word>
+bool SameEnds(const char* a, const char* b, std::size_t n) {
+  Word a1, a2, b1, b2;
+  std::memcpy(&a1, a, sizeof a1);
+  std::memcpy(&a2, a + n - sizeof a2, sizeof a2);
+  std::memcpy(&b1, b, sizeof b1);
+  std::memcpy(&b2, b + n - sizeof b2, sizeof b2);
+  return a1 == b1 && a2 == b2;
+}
+
+// The same bytes, compared without a call for the short names and texts
+// that documents repeat.
+bool SameText(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size();
+  if (n != b.size()) return false;
+  if (n >= 4 && n <= 8) return SameEnds<std::uint32_t>(a.data(), b.data(), n);
+  if (n > 8 && n <= 16) return SameEnds<std::uint64_t>(a.data(), b.data(), n);
+  return a == b;
+}
+
+// True when stored holds name; a name the tree gave out is known by its place.
+bool IsStored(const char* stored, std::string_view name) {
+  const std::string_view text = StoredString(stored);
+  return (stored == name.data() && text.size() == name.size()) || SameText(text, name);
+}
+
 bool IsAncestorOrSelf(const NodeCore* candidate, const NodeCore* node) {
-  for (; node != nullptr; node = node->parent) {
+  for (; node != nullptr; node = ParentOf(node)) {
     if (node == candidate) return true;
   }
   return false;
 }
 
+void SetValue(NodeCore* node, const char* value) {
+  if (IsNamed(node)) {
+    static_cast<NamedCore*>(node)->value = value;
+  } else if (!IsContainer(node)) {
+    static_cast<TextCore*>(node)->value = value;
+  }
+}
+
+void Link(ContainerCore* parent, NodeCore* child) {
+  child->up = reinterpret_cast<std::uintptr_t>(parent);
+  (parent->lastChild != nullptr ? parent->lastChild->next : parent->firstChild) = child;
+  parent->lastChild = child;
+}
+
 }  // namespace
 
-Tree::Tree() { m_root = Make<DocumentNode>(*this); m_root->type = NODE_DOCUMENT; }
+const char* EmptyStoredString() { return kEmptyStoredString + 5; }
+
+Tree::Tree() { m_root = Make<DocumentNode>(*this, NODE_DOCUMENT, EmptyStoredString(), nullptr); }
 Tree::~Tree() = default;
 
 Tree* Tree::Create() {
@@ -50,25 +127,58 @@ std::size_t Tree::SlotOf(std::string_view name) const {
          (sizeof m_recentNames / sizeof m_recentNames[0]);
 }
 
-std::string_view Tree::Name(std::string_view name) {
-  if (name.empty()) return std::string_view("", 0);
+const char* Tree::Name(std::string_view name) {
+  if (name.empty()) return EmptyStoredString();
   const std::size_t slot = SlotOf(name);
-  std::string_view& recent = m_recentNames[slot];
-  if (recent != name) {
-    recent = m_arena.Copy(name);
+  const char*& recent = m_recentNames[slot];
+  if (recent == nullptr || !IsStored(recent, name)) {
+    recent = InternTag(name);
     m_recentNameChecked[slot] = false;
   }
   return recent;
 }
 
-std::string_view Tree::CheckedName(std::string_view name) {
-  if (name.empty()) return {};
+// Stored as "<name></name>", the name itself after the '<'.
+const char* Tree::InternTag(std::string_view name) {
+  char* tags = AllocateStored(m_arena, name.size(), name.size() + 5, '<');
+  char* at = tags;
+  std::memcpy(at, name.data(), name.size());
+  at += name.size();
+  *at++ = '>';
+  *at++ = '<';
+  *at++ = '/';
+  std::memcpy(at, name.data(), name.size());
+  at[name.size()] = '>';
+  return tags;
+}
+
+const char* Tree::CheckedName(std::string_view name) {
+  if (name.empty()) return nullptr;
   const std::size_t slot = SlotOf(name);
-  if (m_recentNameChecked[slot] && m_recentNames[slot] == name) return m_recentNames[slot];
-  if (!IsXmlName(name)) return {};
-  const std::string_view copy = Name(name);
+  const char* recent = m_recentNames[slot];
+  if (m_recentNameChecked[slot] && IsStored(recent, name)) return recent;
+  if (!IsXmlName(name)) return nullptr;
+  const char* copy = Name(name);
   m_recentNameChecked[slot] = true;
   return copy;
+}
+
+const char* Tree::StoreText(std::string_view xmlText) {
+  if (xmlText.empty()) return EmptyStoredString();
+  if (xmlText.size() > kShortText) {
+    char* copy = AllocateStored(m_arena, xmlText.size(), 0, '\0');
+    std::memcpy(copy, xmlText.data(), xmlText.size());
+    return copy;
+  }
+  const std::size_t hash = xmlText.size() * 31 + static_cast<unsigned char>(xmlText.front()) * 7 +
+                           static_cast<unsigned char>(xmlText.back());
+  const char*& shared = m_shortTexts[hash % (sizeof m_shortTexts / sizeof m_shortTexts[0])];
+  if (shared == nullptr || !SameText(StoredString(shared), xmlText)) {
+    char* copy = AllocateStored(m_arena, xmlText.size(), 0, '\0');
+    std::memcpy(copy, xmlText.data(), xmlText.size());
+    shared = copy;
+  }
+  return shared;
 }
 
 XPathMirror* Tree::Mirror() {
@@ -76,23 +186,50 @@ XPathMirror* Tree::Mirror() {
   return m_mirror.get();
 }
 
-NodeCore* NewNode(Tree& tree, DOMNodeType type, std::string_view name, std::string_view value) {
-  NodeCore* node = nullptr;
+namespace {
+
+NodeCore* MakeNode(Tree& tree, DOMNodeType type, const char* name, const char* value) {
   switch (type) {
-    case NODE_ELEMENT: node = Make<ElementNode>(tree); break;
-    case NODE_TEXT: node = Make<TextNode>(tree); break;
-    case NODE_COMMENT: node = Make<CommentNode>(tree); break;
-    case NODE_CDATA_SECTION: node = Make<CDataNode>(tree); break;
-    case NODE_PROCESSING_INSTRUCTION: node = Make<InstructionNode>(tree); break;
-    case NODE_ATTRIBUTE: node = Make<AttributeNode>(tree); break;
+    case NODE_ELEMENT: return Make<ElementNode>(tree, type, name, value);
+    case NODE_TEXT: return Make<TextNode>(tree, type, name, value);
+    case NODE_COMMENT: return Make<CommentNode>(tree, type, name, value);
+    case NODE_CDATA_SECTION: return Make<CDataNode>(tree, type, name, value);
+    case NODE_PROCESSING_INSTRUCTION: return Make<InstructionNode>(tree, type, name, value);
+    case NODE_ATTRIBUTE: return Make<AttributeNode>(tree, type, name, value);
     default: return nullptr;
   }
-  node->type = type;
-  node->name = tree.Name(name);
-  node->value = CopyText(tree.GetArena(), value);
-  // Start and end tag, or the markup around a value, with room for escapes.
-  tree.AddToSizeHint(2 * name.size() + value.size() + value.size() / 8 + 12);
-  return node;
+}
+
+// Start and end tag, or the markup around a value, with room for escapes.
+std::size_t SerializedSize(std::string_view name, std::string_view value) {
+  return 2 * name.size() + value.size() + value.size() / 8 + 12;
+}
+
+bool IsKnownType(DOMNodeType type) {
+  return type == NODE_ELEMENT || type == NODE_TEXT || type == NODE_COMMENT || type == NODE_CDATA_SECTION ||
+         type == NODE_PROCESSING_INSTRUCTION || type == NODE_ATTRIBUTE;
+}
+
+}  // namespace
+
+NodeCore* NewNode(Tree& tree, DOMNodeType type, std::string_view name, std::string_view value) {
+  if (!IsKnownType(type)) return nullptr;
+  tree.AddToSizeHint(SerializedSize(name, value));
+  const char* treeName = type == NODE_ELEMENT || type == NODE_PROCESSING_INSTRUCTION || type == NODE_ATTRIBUTE
+                             ? tree.Name(name)
+                             : EmptyStoredString();
+  const char* treeValue = type == NODE_ELEMENT ? EmptyStoredString() : CopyText(tree, value);
+  return MakeNode(tree, type, treeName, treeValue);
+}
+
+NodeCore* NewText(Tree& tree, std::string_view xmlText) {
+  tree.AddToSizeHint(SerializedSize({}, xmlText));
+  return MakeNode(tree, NODE_TEXT, nullptr, tree.StoreText(xmlText));
+}
+
+NodeCore* NewElement(Tree& tree, const char* treeName) {
+  tree.AddToSizeHint(SerializedSize(StoredString(treeName), {}));
+  return MakeNode(tree, NODE_ELEMENT, treeName, nullptr);
 }
 
 IXMLDOMNode* InterfaceOf(NodeCore* node) {
@@ -105,7 +242,7 @@ IXMLDOMNode* InterfaceOf(NodeCore* node) {
     case NODE_PROCESSING_INSTRUCTION: return ObjectOf<InstructionNode>(node);
     case NODE_ATTRIBUTE: return ObjectOf<AttributeNode>(node);
     case NODE_DOCUMENT: {
-      IXMLDOMNode* document = node->tree->Document();
+      IXMLDOMNode* document = TreeOf(node)->Document();
       return document != nullptr ? document : ObjectOf<DocumentNode>(node);
     }
     default: return nullptr;
@@ -119,35 +256,68 @@ NodeCore* CoreOf(IUnknown* object) {
   return static_cast<NodeCore*>(core);
 }
 
+NodeCore* PreviousSibling(const NodeCore* node) {
+  const NodeCore* parent = ParentOf(node);
+  if (parent == nullptr || node->type == NODE_ATTRIBUTE) return nullptr;
+  NodeCore* previous = nullptr;
+  for (NodeCore* c = FirstChild(parent); c != nullptr && c != node; c = c->next) previous = c;
+  return previous;
+}
+
 void Detach(NodeCore* node) {
-  NodeCore* parent = node->parent;
+  NodeCore* parent = ParentOf(node);
   if (parent == nullptr) return;
+  Tree* tree = TreeOf(node);
   if (node->type == NODE_ATTRIBUTE) {
-    (node->previous ? node->previous->next : parent->firstAttribute) = node->next;
-    (node->next ? node->next->previous : parent->lastAttribute) = node->previous;
+    NodeCore*& first = tree->AttributesOf(parent);
+    NodeCore* previous = nullptr;
+    for (NodeCore* a = first; a != nullptr && a != node; a = a->next) previous = a;
+    (previous != nullptr ? previous->next : first) = node->next;
+    if (first == nullptr) {
+      tree->ForgetAttributes(parent);
+      parent->hasAttributes = false;
+    }
   } else {
-    (node->previous ? node->previous->next : parent->firstChild) = node->next;
-    (node->next ? node->next->previous : parent->lastChild) = node->previous;
+    ContainerCore* container = AsContainer(parent);
+    NodeCore* previous = nullptr;
+    for (NodeCore* c = container->firstChild; c != nullptr && c != node; c = c->next) previous = c;
+    (previous != nullptr ? previous->next : container->firstChild) = node->next;
+    if (container->lastChild == node) container->lastChild = previous;
   }
-  node->parent = node->previous = node->next = nullptr;
-  node->tree->Changed();
+  node->next = nullptr;
+  node->up = reinterpret_cast<std::uintptr_t>(tree) | 1;
+  tree->Changed();
 }
 
 HRESULT AppendChild(NodeCore* parent, NodeCore* child) {
   if (parent == nullptr || child == nullptr) return E_INVALIDARG;
-  if (child->tree != parent->tree) return E_INVALIDARG;  // nodes never move between documents
+  // Already where it would go: what re-appending a node just built finds.
+  if (parent->type == NODE_ELEMENT && AsContainer(parent)->lastChild == child) return S_OK;
+  // The builder's case first: a new leaf or empty element under an element.
+  if (parent->type == NODE_ELEMENT && child != parent && (child->up & 1) != 0 && FirstChild(child) == nullptr &&
+      child->type != NODE_ATTRIBUTE && child->type != NODE_DOCUMENT) {
+    Tree* tree = AsContainer(parent)->tree;
+    if (child->up != (reinterpret_cast<std::uintptr_t>(tree) | 1)) return E_INVALIDARG;
+    Link(AsContainer(parent), child);
+    tree->Changed();
+    return S_OK;
+  }
+  Tree* tree = TreeOf(parent);
+  if (TreeOf(child) != tree) return E_INVALIDARG;  // nodes never move between documents
   if (child->type == NODE_ATTRIBUTE || child->type == NODE_DOCUMENT) return E_INVALIDARG;
   // Only a node with children, and not already a child of parent, can hold
   // parent below it; the walk up is skipped for the rest (the hot path).
   if (child == parent) return E_INVALIDARG;
-  if (child->firstChild != nullptr && child->parent != parent && IsAncestorOrSelf(child, parent)) return E_INVALIDARG;
+  if (FirstChild(child) != nullptr && ParentOf(child) != parent && IsAncestorOrSelf(child, parent)) {
+    return E_INVALIDARG;
+  }
   switch (parent->type) {
     case NODE_ELEMENT: break;
     case NODE_DOCUMENT: {
       // A document holds one element and no text.
       if (child->type == NODE_TEXT || child->type == NODE_CDATA_SECTION) return E_FAIL;
       if (child->type == NODE_ELEMENT) {
-        for (const NodeCore* c = parent->firstChild; c != nullptr; c = c->next) {
+        for (const NodeCore* c = FirstChild(parent); c != nullptr; c = c->next) {
           if (c->type == NODE_ELEMENT && c != child) return E_FAIL;
         }
       }
@@ -155,18 +325,18 @@ HRESULT AppendChild(NodeCore* parent, NodeCore* child) {
     }
     default: return E_FAIL;  // leaves have no children
   }
-  if (parent->lastChild == child) return S_OK;  // already where it would go
+  ContainerCore* container = AsContainer(parent);
+  if (container->lastChild == child) return S_OK;  // already where it would go
   Detach(child);
-  child->parent = parent;
-  child->previous = parent->lastChild;
-  (parent->lastChild ? parent->lastChild->next : parent->firstChild) = child;
-  parent->lastChild = child;
-  parent->tree->Changed();
+  Link(container, child);
+  tree->Changed();
   return S_OK;
 }
 
+void AppendNew(NodeCore* parent, NodeCore* child) { Link(AsContainer(parent), child); }
+
 HRESULT RemoveChild(NodeCore* parent, NodeCore* child) {
-  if (parent == nullptr || child == nullptr || child->parent != parent || child->type == NODE_ATTRIBUTE) {
+  if (parent == nullptr || child == nullptr || ParentOf(child) != parent || child->type == NODE_ATTRIBUTE) {
     return E_INVALIDARG;
   }
   Detach(child);
@@ -174,18 +344,18 @@ HRESULT RemoveChild(NodeCore* parent, NodeCore* child) {
 }
 
 std::string TextOf(const NodeCore* node) {
-  if (node->type != NODE_ELEMENT && node->type != NODE_DOCUMENT) return std::string(node->value);
+  if (!IsContainer(node)) return std::string(ValueOf(node));
   std::string text;
   // Walks the subtree without recursion: loaded trees are shallow, built ones need not be.
-  const NodeCore* at = node->firstChild;
+  const NodeCore* at = AsContainer(node)->firstChild;
   while (at != nullptr) {
-    if (at->type == NODE_TEXT || at->type == NODE_CDATA_SECTION) text.append(at->value);
-    if (at->firstChild != nullptr && at->type == NODE_ELEMENT) {
-      at = at->firstChild;
+    if (at->type == NODE_TEXT || at->type == NODE_CDATA_SECTION) text.append(ValueOf(at));
+    if (at->type == NODE_ELEMENT && AsContainer(at)->firstChild != nullptr) {
+      at = AsContainer(at)->firstChild;
       continue;
     }
     while (at != nullptr && at->next == nullptr) {
-      at = at->parent;
+      at = ParentOf(at);
       if (at == node) return text;
     }
     if (at != nullptr) at = at->next;
@@ -194,46 +364,49 @@ std::string TextOf(const NodeCore* node) {
 }
 
 bool SingleTextOf(const NodeCore* node, std::string_view& text) {
-  if (node->type != NODE_ELEMENT && node->type != NODE_DOCUMENT) {
-    text = node->value;
+  if (!IsContainer(node)) {
+    text = ValueOf(node);
     return true;
   }
-  const NodeCore* only = node->firstChild;
-  if (node->type != NODE_ELEMENT || only == nullptr || only != node->lastChild) return false;
+  const NodeCore* only = AsContainer(node)->firstChild;
+  if (node->type != NODE_ELEMENT || only == nullptr || only != AsContainer(node)->lastChild) return false;
   if (only->type != NODE_TEXT && only->type != NODE_CDATA_SECTION) return false;
-  text = only->value;
+  text = ValueOf(only);
   return true;
 }
 
 void SetTextOf(NodeCore* node, std::string_view utf8) {
-  Tree& tree = *node->tree;
-  if (node->type != NODE_ELEMENT && node->type != NODE_DOCUMENT) {
-    node->value = CopyText(tree.GetArena(), utf8);
+  Tree& tree = *TreeOf(node);
+  if (!IsContainer(node)) {
+    SetValue(node, CopyText(tree, utf8));
     tree.Changed();
     return;
   }
-  while (node->firstChild != nullptr) Detach(node->firstChild);
+  ContainerCore* container = AsContainer(node);
+  while (container->firstChild != nullptr) Detach(container->firstChild);
   if (!utf8.empty() && node->type == NODE_ELEMENT) AppendChild(node, NewNode(tree, NODE_TEXT, {}, utf8));
   tree.Changed();
 }
 
 NodeCore* FindAttribute(const NodeCore* element, std::string_view name) {
-  for (NodeCore* a = element->firstAttribute; a != nullptr; a = a->next) {
-    if (a->name == name) return a;
+  for (NodeCore* a = FirstAttribute(element); a != nullptr; a = a->next) {
+    if (NameOf(a) == name) return a;
   }
   return nullptr;
 }
 
 void SetAttribute(NodeCore* element, std::string_view name, std::string_view utf8) {
-  Tree& tree = *element->tree;
+  Tree& tree = *TreeOf(element);
   if (NodeCore* existing = FindAttribute(element, name)) {
-    existing->value = CopyText(tree.GetArena(), utf8);
+    SetValue(existing, CopyText(tree, utf8));
   } else {
     NodeCore* attribute = NewNode(tree, NODE_ATTRIBUTE, name, utf8);
-    attribute->parent = element;
-    attribute->previous = element->lastAttribute;
-    (element->lastAttribute ? element->lastAttribute->next : element->firstAttribute) = attribute;
-    element->lastAttribute = attribute;
+    attribute->up = reinterpret_cast<std::uintptr_t>(element);
+    NodeCore*& first = tree.AttributesOf(element);
+    NodeCore* last = first;
+    while (last != nullptr && last->next != nullptr) last = last->next;
+    (last != nullptr ? last->next : first) = attribute;
+    element->hasAttributes = true;
   }
   tree.Changed();
 }

@@ -7,33 +7,105 @@
 #include <kelmshore/xml/interfaces.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace kelmshore::detail {
 
 class Tree;
 class XPathMirror;
 
-// What every node is, whatever its interface: its place in the tree, its
-// name and its value. Element: name. Text, comment, CDATA: value.
-// Instruction: name = target, value = data. Attribute: both; an attribute
-// hangs off its element's attribute chain through next/prev.
+// What every node is, whatever its interface: its place among its parent's
+// children and its count. Each kind adds only what it holds (ContainerCore,
+// TextCore, NamedCore below): the processing log keeps every message as
+// seven nodes, so the size of a node is the size of the log in memory.
+// Siblings are linked one way; a node finds its predecessor from its
+// parent's first child, which only removal and previousSibling need.
 struct NodeCore {
+  NodeCore() : type(NODE_INVALID), hasAttributes(false) {}
+
+  // The parent, or the tree with the low bit set while the node is not attached.
+  std::uintptr_t up = 0;
+  NodeCore* next = nullptr;
+  ULONG references = 0;
+  DOMNodeType type : 8;
+  bool hasAttributes : 1;  // an element with attributes in its tree's table
+};
+
+// Element and document: the tree and the children. An element's name is a
+// string of the tree (see Tree::Name); the document's is empty.
+struct ContainerCore : NodeCore {
   Tree* tree = nullptr;
-  NodeCore* parent = nullptr;
   NodeCore* firstChild = nullptr;
   NodeCore* lastChild = nullptr;
-  NodeCore* previous = nullptr;
-  NodeCore* next = nullptr;
-  NodeCore* firstAttribute = nullptr;
-  NodeCore* lastAttribute = nullptr;
-  std::string_view name;
-  std::string_view value;
-  DOMNodeType type = NODE_INVALID;
-  ULONG references = 0;
+  const char* name = nullptr;
 };
+
+// Text, comment, CDATA: the value.
+struct TextCore : NodeCore {
+  const char* value = nullptr;
+};
+
+// Instruction (name = target, value = data) and attribute. An attribute's
+// parent is its element, and next links the element's attributes.
+struct NamedCore : NodeCore {
+  const char* name = nullptr;
+  const char* value = nullptr;
+};
+
+// The strings of a tree are stored after their size (four bytes, then one
+// byte of its own), so that a node keeps one pointer for each.
+inline std::string_view StoredString(const char* text) {
+  std::uint32_t size;
+  std::memcpy(&size, text - 5, sizeof size);
+  return std::string_view(text, size);
+}
+// Text with no characters, for the nodes that hold none.
+const char* EmptyStoredString();
+
+inline bool IsContainer(const NodeCore* node) { return node->type == NODE_ELEMENT || node->type == NODE_DOCUMENT; }
+inline bool IsNamed(const NodeCore* node) {
+  return node->type == NODE_PROCESSING_INSTRUCTION || node->type == NODE_ATTRIBUTE;
+}
+inline ContainerCore* AsContainer(NodeCore* node) { return static_cast<ContainerCore*>(node); }
+inline const ContainerCore* AsContainer(const NodeCore* node) { return static_cast<const ContainerCore*>(node); }
+
+inline NodeCore* ParentOf(const NodeCore* node) {
+  return (node->up & 1) != 0 ? nullptr : reinterpret_cast<NodeCore*>(node->up);
+}
+// A leaf's parent is always an element or the document, which know their tree.
+inline Tree* TreeOf(const NodeCore* node) {
+  if (IsContainer(node)) return AsContainer(node)->tree;
+  if ((node->up & 1) != 0) return reinterpret_cast<Tree*>(node->up & ~std::uintptr_t{1});
+  return AsContainer(ParentOf(node))->tree;
+}
+inline NodeCore* FirstChild(const NodeCore* node) { return IsContainer(node) ? AsContainer(node)->firstChild : nullptr; }
+inline NodeCore* LastChild(const NodeCore* node) { return IsContainer(node) ? AsContainer(node)->lastChild : nullptr; }
+
+// Element, instruction target, attribute: the name; empty for the rest.
+inline std::string_view NameOf(const NodeCore* node) {
+  if (node->type == NODE_ELEMENT) return StoredString(AsContainer(node)->name);
+  if (IsNamed(node)) return StoredString(static_cast<const NamedCore*>(node)->name);
+  return {};
+}
+// Text, comment, CDATA, instruction data, attribute: the value; empty for the rest.
+inline std::string_view ValueOf(const NodeCore* node) {
+  if (IsContainer(node)) return {};
+  if (IsNamed(node)) return StoredString(static_cast<const NamedCore*>(node)->value);
+  return StoredString(static_cast<const TextCore*>(node)->value);
+}
+
+// "<name>" and "</name>" around an element's name: a name of the tree is
+// stored inside its tags, so that the serializer writes either in one piece.
+inline std::string_view StartTagOf(std::string_view name) {
+  return std::string_view(name.data() - 1, name.size() + 2);
+}
+inline std::string_view EndTagOf(std::string_view name) {
+  return std::string_view(name.data() + name.size() + 1, name.size() + 3);
+}
 
 class Tree {
  public:
@@ -52,13 +124,25 @@ class Tree {
   void SetDocument(IXMLDOMNode* document) { m_document = document; }
 
   Arena& GetArena() { return m_arena; }
-  // The tree's copy of a name. A document repeats a few names many times,
-  // so recent ones are kept and shared rather than copied for every node.
-  std::string_view Name(std::string_view name);
-  // Name for a name that IsXmlName accepts, an empty view for one it does
-  // not. A name the tree has checked before is not checked again.
-  std::string_view CheckedName(std::string_view name);
+  // The tree's copy of a name, as a stored string inside its tags. A
+  // document repeats a few names many times, so recent ones are kept and
+  // shared rather than copied for every node.
+  const char* Name(std::string_view name);
+  // Name for a name that IsXmlName accepts, null for one it does not. A
+  // name the tree has checked before is not checked again.
+  const char* CheckedName(std::string_view name);
+  // A stored copy of text known to be XML text; short ones are shared.
+  const char* StoreText(std::string_view xmlText);
   NodeCore* Root() { return m_root; }
+
+  // The first attribute of each element that has any.
+  NodeCore*& AttributesOf(const NodeCore* element) { return m_attributes[element]; }
+  void ForgetAttributes(const NodeCore* element) { m_attributes.erase(element); }
+  NodeCore* FirstAttributeOf(const NodeCore* element) const {
+    if (!element->hasAttributes) return nullptr;
+    const auto found = m_attributes.find(element);
+    return found != m_attributes.end() ? found->second : nullptr;
+  }
 
   // Raised by every change, so caches built from the tree know when to go.
   std::uint64_t Version() const { return m_version; }
@@ -75,6 +159,9 @@ class Tree {
   Tree();
   ~Tree();
 
+  std::size_t SlotOf(std::string_view name) const;
+  const char* InternTag(std::string_view name);
+
   Arena m_arena;
   NodeCore* m_root = nullptr;
   IXMLDOMNode* m_document = nullptr;
@@ -82,14 +169,23 @@ class Tree {
   std::uint64_t m_version = 0;
   std::size_t m_sizeHint = 4096;
   std::unique_ptr<XPathMirror> m_mirror;
-  std::size_t SlotOf(std::string_view name) const;
-  std::string_view m_recentNames[32];
+  std::unordered_map<const NodeCore*, NodeCore*> m_attributes;
+  const char* m_recentNames[32] = {};
   bool m_recentNameChecked[32] = {};  // that slot's name passed IsXmlName
+  const char* m_shortTexts[64] = {};  // numbers and flags, shared
 };
+
+inline NodeCore* FirstAttribute(const NodeCore* element) {
+  return element->type == NODE_ELEMENT ? TreeOf(element)->FirstAttributeOf(element) : nullptr;
+}
 
 // A new node of the tree, not attached. The strings are copied; a text
 // value is made fit for XML first (see xml_text.h).
 NodeCore* NewNode(Tree& tree, DOMNodeType type, std::string_view name, std::string_view value);
+// A text node holding text known to be XML text.
+NodeCore* NewText(Tree& tree, std::string_view xmlText);
+// An element named by a name the tree gave out (Name, CheckedName).
+NodeCore* NewElement(Tree& tree, const char* treeName);
 
 // The node's COM interface, no reference taken.
 IXMLDOMNode* InterfaceOf(NodeCore* node);
@@ -100,6 +196,11 @@ NodeCore* CoreOf(IUnknown* object);
 HRESULT AppendChild(NodeCore* parent, NodeCore* child);
 HRESULT RemoveChild(NodeCore* parent, NodeCore* child);
 void Detach(NodeCore* node);
+// Links a new node, never attached, as the last child of an element or
+// document of its tree, without AppendChild's checks: for building a tree.
+void AppendNew(NodeCore* parent, NodeCore* child);
+// The sibling before node, or null (also for an attribute).
+NodeCore* PreviousSibling(const NodeCore* node);
 
 // The text of a node and its descendants in document order.
 std::string TextOf(const NodeCore* node);

@@ -4,6 +4,8 @@
 
 #include "platform/current_directory.h"
 #include "platform/path.h"
+#include "xml/narrow_text.h"
+#include "xml/node_objects.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -21,6 +23,9 @@ bool RelativePath(const char* name, CString& path) {
   return true;
 }
 
+using kelmshore::detail::CoreOf;
+using kelmshore::detail::NodeCore;
+
 // Appends child under parent as the wrappers' AppendChild does, without
 // making a wrapper of the result that nobody looks at: the hot path.
 template <class Parent>
@@ -28,6 +33,23 @@ void Append(Parent& parent, IXMLDOMNode* child) {
   if (!parent) AfxThrowComException(E_POINTER);
   const HRESULT hr = parent->appendChild(child, nullptr);
   if (FAILED(hr)) AfxThrowComException(hr);
+}
+
+// The same for a node of the engine: straight into the tree when the parent
+// is the engine's too.
+template <class Parent>
+void Append(Parent& parent, NodeCore* child) {
+  NodeCore* core = CoreOf(parent.P());
+  if (core == nullptr) return Append(parent, kelmshore::detail::InterfaceOf(child));
+  const HRESULT hr = kelmshore::detail::AppendChild(core, child);
+  if (FAILED(hr)) AfxThrowComException(hr);
+}
+
+// The tree an engine document builds in; null for an empty wrapper or a
+// caller's own document, which the wrapper calls serve instead.
+kelmshore::detail::Tree* TreeOf(CXMLDOMDocument2& document) {
+  NodeCore* core = CoreOf(document.P());
+  return core != nullptr ? kelmshore::detail::TreeOf(core) : nullptr;
 }
 
 }  // namespace
@@ -87,16 +109,40 @@ CXMLDOMComment XMLProcessor::CreateComment(const char* text) {
 }
 
 CXMLDOMElement XMLProcessor::CreateElement(const char* name) {
-  CXMLDOMElement element = m_Document.CreateElement(name);
-  Append(m_CurrentElement, element);
+  kelmshore::detail::Tree* tree = TreeOf(m_Document);
+  NodeCore* core = tree != nullptr ? kelmshore::detail::NewElementFromNarrow(*tree, name) : nullptr;
+  if (tree != nullptr && core == nullptr) AfxThrowComException(E_INVALIDARG);
+  // One object for both ways, so that it is returned without a copy.
+  CXMLDOMElement element = core != nullptr
+                               ? CXMLDOMElement(kelmshore::detail::ObjectOf<kelmshore::detail::ElementNode>(core), 1)
+                               : m_Document.CreateElement(name);
+  if (core != nullptr) {
+    Append(m_CurrentElement, core);
+  } else {
+    Append(m_CurrentElement, element);
+  }
   return element;
 }
 
 CXMLDOMElement XMLProcessor::CreateTextElement(const char* name, const char* text) {
   CXMLDOMElement element = CreateElement(name);
-  Append(element, m_Document.CreateTextNode(text));
+  kelmshore::detail::Tree* tree = TreeOf(m_Document);
+  NodeCore* core = CoreOf(element.P());
+  if (tree == nullptr || core == nullptr) {
+    Append(element, m_Document.CreateTextNode(text));
+    Append(m_CurrentElement, element);
+    return element;
+  }
+  NodeCore* textNode = kelmshore::detail::NewTextFromNarrow(*tree, text);
+  if (core->type == NODE_ELEMENT && kelmshore::detail::TreeOf(core) == tree) {
+    kelmshore::detail::AppendNew(core, textNode);  // a new leaf: nothing AppendChild checks can fail
+    tree->Changed();
+  } else {
+    const HRESULT hr = kelmshore::detail::AppendChild(core, textNode);
+    if (FAILED(hr)) AfxThrowComException(hr);
+  }
   // Moved, whichever parent CreateElement gave it.
-  Append(m_CurrentElement, element);
+  Append(m_CurrentElement, core);
   return element;
 }
 

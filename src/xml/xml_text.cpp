@@ -55,12 +55,16 @@ bool IsXmlText(std::string_view utf8) {
 }
 
 bool CopyIfXmlText(std::string_view utf8, char* out) {
+  const std::size_t size = utf8.size();
   std::size_t i = 0;
-  for (; utf8.size() - i >= 8 && IsPlainAsciiWord(utf8.data() + i); i += 8) std::memcpy(out + i, utf8.data() + i, 8);
-  // The rest is rare enough (non-ASCII, a control, a short tail) to check apart.
-  const std::string_view rest = utf8.substr(i);
-  if (!IsXmlText(rest)) return false;
-  std::memcpy(out + i, rest.data(), rest.size());
+  if (size >= 8) {
+    while (i + 8 <= size && IsPlainAsciiWord(utf8.data() + i)) i += 8;
+    // A short tail is checked as the last eight bytes, which overlap those before.
+    if (i + 8 > size && IsPlainAsciiWord(utf8.data() + size - 8)) i = size;
+  }
+  // The rest is rare enough (non-ASCII, a control, a short text) to check apart.
+  if (i < size && !IsXmlText(utf8.substr(i))) return false;
+  std::memcpy(out, utf8.data(), size);
   return true;
 }
 

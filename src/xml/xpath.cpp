@@ -24,7 +24,7 @@ void XPathMirror::Build(NodeCore* root) {
   m_ours[m_document.internal_object()] = root;
   m_mirrored[root] = m_document;
   // Depth-first without recursion, copying each node under its parent's mirror.
-  NodeCore* at = root->firstChild;
+  NodeCore* at = FirstChild(root);
   pugi::xml_node parent = m_document;
   while (at != nullptr) {
     pugi::xml_node copy = parent.append_child(MirrorType(at->type));
@@ -32,22 +32,22 @@ void XPathMirror::Build(NodeCore* root) {
       m_ours[copy.internal_object()] = at;
       m_mirrored[at] = copy;
       if (at->type == NODE_ELEMENT || at->type == NODE_PROCESSING_INSTRUCTION) {
-        copy.set_name(std::string(at->name).c_str());
+        copy.set_name(std::string(NameOf(at)).c_str());
       }
-      if (at->type != NODE_ELEMENT) copy.set_value(std::string(at->value).c_str());
-      for (NodeCore* a = at->firstAttribute; a != nullptr; a = a->next) {
-        pugi::xml_attribute attribute = copy.append_attribute(std::string(a->name).c_str());
-        attribute.set_value(std::string(a->value).c_str());
+      if (at->type != NODE_ELEMENT) copy.set_value(std::string(ValueOf(at)).c_str());
+      for (NodeCore* a = FirstAttribute(at); a != nullptr; a = a->next) {
+        pugi::xml_attribute attribute = copy.append_attribute(std::string(NameOf(a)).c_str());
+        attribute.set_value(std::string(ValueOf(a)).c_str());
         m_ours[attribute.internal_object()] = a;
       }
     }
-    if (copy && at->type == NODE_ELEMENT && at->firstChild != nullptr) {
+    if (copy && at->type == NODE_ELEMENT && FirstChild(at) != nullptr) {
       parent = copy;
-      at = at->firstChild;
+      at = FirstChild(at);
       continue;
     }
     while (at != nullptr && at->next == nullptr) {
-      at = at->parent;
+      at = ParentOf(at);
       if (at == root) return;
       parent = parent.parent();
     }
@@ -79,7 +79,7 @@ HRESULT XPathMirror::Select(NodeCore* context, const char* query, bool first, st
 
 HRESULT SelectNodes(NodeCore* context, const char* query, bool first, std::vector<NodeCore*>& nodes) {
   if (query == nullptr) return E_INVALIDARG;
-  return context->tree->Mirror()->Select(context, query, first, nodes);
+  return TreeOf(context)->Mirror()->Select(context, query, first, nodes);
 }
 
 }  // namespace kelmshore::detail

@@ -61,6 +61,12 @@ TEST(LogReaderTest, ReadsEachRuleAsWritten) {
        "n s0 w0 e0 [2/0:;]"},
       {"unknown children and attributes are ignored",
        "<Extra><Model/></Extra><Model kind='x'><Name>a</Name><Owner>me</Owner></Model>", "a s0 w0 e0 []"},
+      {"a description split by a comment reads whole",
+       "<Model><Errors><Error><Description>a<!-- c -->b</Description></Error></Errors></Model>",
+       " s0 w0 e0 [0/0:ab;]"},
+      {"a name that only starts like a known one is skipped",
+       "<Model><Errors><Error><Types>1</Types><Typ\xC3\xA9>2</Typ\xC3\xA9></Error></Errors></Model>",
+       " s0 w0 e0 [0/0:;]"},
       {"two models in order", "<Model><Name>1</Name></Model><Model><Name>2</Name></Model>",
        "1 s0 w0 e0 [] | 2 s0 w0 e0 []"},
   };

@@ -51,6 +51,7 @@ TEST(DomEngineTest, RefusesWhatWouldBreakTheTree) {
   document.AppendChild(root);
   CXMLDOMElement child = document.CreateElement("child");
   root.AppendChild(child);
+  CXMLDOMElement lone = document.CreateElement("lone");
 
   struct Case {
     const char* what;
@@ -61,6 +62,7 @@ TEST(DomEngineTest, RefusesWhatWouldBreakTheTree) {
   const Case cases[] = {
       {"a node of another document", AsNode(root), AsNode(other.CreateElement("foreign")), E_INVALIDARG},
       {"a node into itself", AsNode(root), AsNode(root), E_INVALIDARG},
+      {"a new element into itself", AsNode(lone), AsNode(lone), E_INVALIDARG},
       {"an ancestor into its descendant", AsNode(child), AsNode(root), E_INVALIDARG},
       {"a second root element", AsNode(document), AsNode(document.CreateElement("second")), E_FAIL},
       {"text at document level", AsNode(document), AsNode(document.CreateTextNode("x")), E_FAIL},
@@ -87,6 +89,40 @@ TEST(DomEngineTest, RemoveChildDetachesAndTheNodeStaysUsable) {
   root.AppendChild(child);
   EXPECT_EQ(document.GetXml(), "<root><child/></root>");
   EXPECT_EQ(ThrownResult([&] { child.RemoveChild(root); }), E_INVALIDARG);
+}
+
+TEST(DomEngineTest, SiblingsStayLinkedAfterRemovalsAnywhere) {
+  CXMLDOMDocument2 document = NewDocument();
+  ASSERT_TRUE(document.LoadXML("<root><a/><b/><c/></root>"));
+  CXMLDOMElement root = document.GetDocumentElement();
+  CXMLDOMNode a = root.GetFirstChild();
+  CXMLDOMNode b = a.GetNextSibling();
+  CXMLDOMNode c = root.GetLastChild();
+  EXPECT_EQ(c.GetPreviousSibling().GetNodeName(), "b");
+  root.RemoveChild(b);  // the middle one
+  EXPECT_EQ(a.GetNextSibling().GetNodeName(), "c");
+  EXPECT_EQ(c.GetPreviousSibling().GetNodeName(), "a");
+  root.RemoveChild(c);  // the last one
+  EXPECT_EQ(root.GetLastChild().GetNodeName(), "a");
+  root.AppendChild(b);
+  EXPECT_EQ(ChildNames(AsNode(root)), "a b ");
+  EXPECT_TRUE(!a.GetPreviousSibling() && !b.GetNextSibling() && !c.GetParentNode());
+
+  // An attribute taken off its element stays usable and keeps its tree alive.
+  root.SetAttribute("x", "1");
+  root.SetAttribute("y", "2");
+  root.SetAttribute("z", "3");
+  CXMLDOMNode y = root.GetAttributes().GetNamedItem("y");
+  root.RemoveAttribute("y");
+  root.RemoveAttribute("x");
+  EXPECT_EQ(document.GetXml(), "<root z=\"3\"><a/><b/></root>");
+  root.RemoveAttribute("z");
+  root.SetAttribute("w", "4");
+  EXPECT_EQ(document.GetXml(), "<root w=\"4\"><a/><b/></root>");
+  document = NewDocument();
+  root = CXMLDOMElement();
+  EXPECT_EQ(y.GetText(), "2");
+  EXPECT_TRUE(!y.GetParentNode());
 }
 
 TEST(DomEngineTest, ChildListsAreLive) {

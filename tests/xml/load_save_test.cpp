@@ -223,6 +223,14 @@ TEST(LoadSaveTest, LoadKeepsWhatTheFileHolds) {
   preserving.SetPreserveWhiteSpace(TRUE);
   ASSERT_TRUE(preserving.Load(dir.File("a.xml").c_str()));
   EXPECT_EQ(preserving.GetDocumentElement().GetChildNodes().GetLength(), 5);
+
+  // Mixed content keeps its order, text first or not.
+  CXMLDOMDocument2 mixed = NewDocument();
+  ASSERT_TRUE(mixed.LoadXML("<r>a<b>in</b>c<!--x-->d<e/></r>"));
+  EXPECT_EQ(mixed.GetXml(), "<r>a<b>in</b>c<!--x-->d<e/></r>");
+  EXPECT_EQ(mixed.GetDocumentElement().GetFirstChild().GetNodeName(), "#text");
+  ASSERT_TRUE(mixed.LoadXML("<r><b/>c</r>"));
+  EXPECT_EQ(mixed.GetDocumentElement().GetFirstChild().GetNodeName(), "b");
 }
 
 TEST(LoadSaveTest, LoadOfAMissingFileGivesZeroAndAnEmptyDocument) {

@@ -1,0 +1,92 @@
+#include "xml/narrow_text.h"
+
+#include "platform/codepage.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace kelmshore::detail {
+namespace {
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+
+// High bits where a byte of word is zero; exact as a test for any.
+std::uint64_t ZeroBytes(std::uint64_t word) { return (word - kOnes) & ~word; }
+
+// High bits where a byte is non-ASCII, '\\' or '~'; with controls set,
+// also where it is below 0x20.
+std::uint64_t Refused(std::uint64_t word, bool controls) {
+  std::uint64_t hits = word | ZeroBytes(word ^ (kOnes * '\\')) | ZeroBytes(word ^ (kOnes * '~'));
+  if (controls) hits |= (word - kOnes * 0x20) & ~word;
+  return hits & kHighs;
+}
+
+bool IsRefused(unsigned char c, bool controls) { return c >= 0x80 || c == '\\' || c == '~' || (controls && c < 0x20); }
+
+std::uint64_t WordAt(const char* at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+bool PassesAll(std::string_view text, bool controls) {
+  const std::size_t size = text.size();
+  if (size < 4) {
+    for (const char c : text) {
+      if (IsRefused(static_cast<unsigned char>(c), controls)) return false;
+    }
+    return true;
+  }
+  if (size < 8) {
+    // Two overlapping halves make one word of the short text.
+    std::uint32_t head, tail;
+    std::memcpy(&head, text.data(), 4);
+    std::memcpy(&tail, text.data() + size - 4, 4);
+    return Refused(head | static_cast<std::uint64_t>(tail) << 32, controls) == 0;
+  }
+  // Eight bytes at a time; the last word overlaps the one before it.
+  std::uint64_t refused = Refused(WordAt(text.data() + size - 8), controls);
+  for (std::size_t i = 0; i + 8 < size && refused == 0; i += 8) refused = Refused(WordAt(text.data() + i), controls);
+  return refused == 0;
+}
+
+// Portable ASCII without controls: UTF-8 and XML text as it stands.
+bool IsPlainPortableAscii(std::string_view text) { return PassesAll(text, true); }
+
+}  // namespace
+
+bool IsPortableAscii(std::string_view text) { return PassesAll(text, false); }
+
+NarrowToUtf8::NarrowToUtf8(const char* text) : m_text(text == nullptr ? "" : text), m_view(m_text) {
+  if (IsPortableAscii(m_view) || ActiveCodePageKind() == CodePageKind::Utf8) return;
+  m_converted = ToUtf8(m_view);
+  m_text = m_converted.c_str();
+  m_view = m_converted;
+}
+
+CString ToNarrow(std::string_view utf8) {
+  if (IsPortableAscii(utf8)) return CString(utf8.data(), static_cast<int>(utf8.size()));
+  return CString(FromUtf8(utf8));
+}
+
+NodeCore* NewElementFromNarrow(Tree& tree, const char* name) {
+  const std::string_view view = name == nullptr ? std::string_view() : std::string_view(name);
+  const char* checked = nullptr;
+  if (IsPortableAscii(view)) {
+    checked = tree.CheckedName(view);
+  } else {
+    const NarrowToUtf8 utf8(name);
+    checked = tree.CheckedName(utf8.View());
+  }
+  return checked == nullptr ? nullptr : NewElement(tree, checked);
+}
+
+NodeCore* NewTextFromNarrow(Tree& tree, const char* text) {
+  const std::string_view view = text == nullptr ? std::string_view() : std::string_view(text);
+  if (IsPlainPortableAscii(view)) return NewText(tree, view);
+  const NarrowToUtf8 utf8(text);
+  return NewNode(tree, NODE_TEXT, {}, utf8.View());
+}
+
+}  // namespace kelmshore::detail
