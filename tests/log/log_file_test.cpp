@@ -4,14 +4,15 @@
 
 #include "log/log_describe.h"
 #include "log/test_logger.h"
+#include "support/child_process.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
+#include <chrono>
+#include <filesystem>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <thread>
 
 namespace {
 
@@ -86,6 +87,13 @@ TEST(LogFileTest, ReadsFilesOtherToolsWrote) {
   }
 }
 
+// Arguments: the log's file name. Logs messages until killed.
+KELMSHORE_CHILD_ENTRY(LogWithoutEnd) {
+  TestLogger logger(arguments.at(0));
+  logger.AddModelNode("pump");
+  for (int i = 0;; ++i) logger.AddLog(CString(std::to_string(i).c_str()), 1, 1);
+}
+
 // A child logs messages without end; the parent kills it at different
 // moments. The file must always load and hold a whole prefix of the messages.
 TEST(LogFileTest, KilledWhileSavingLeavesALoadableLog) {
@@ -93,17 +101,17 @@ TEST(LogFileTest, KilledWhileSavingLeavesALoadableLog) {
   const std::string file = dir.File("killed.xml");
   int loaded = 0;
   for (int round = 0; round < 25; ++round) {
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      TestLogger logger(file);
-      logger.AddModelNode("pump");
-      for (int i = 0;; ++i) logger.AddLog(CString(std::to_string(i).c_str()), 1, 1);
+    std::filesystem::remove(file);
+    kelmshore::test::ChildProcess child = kelmshore::test::StartChild("LogWithoutEnd", {file});
+    ASSERT_TRUE(child.Started());
+    // From the first save on: a child program may take long to start.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (round > 0 && !kelmshore::test::PathExists(file) && std::chrono::steady_clock::now() < giveUp) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ::usleep(static_cast<useconds_t>(2000 + round * 700));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    std::this_thread::sleep_for(std::chrono::microseconds(2000 + round * 700));
+    child.Kill();
+    child.Wait();
 
     if (!kelmshore::test::PathExists(file)) continue;  // killed before the first save
     TestLogger reader(file);

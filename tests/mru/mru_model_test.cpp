@@ -2,15 +2,14 @@
 #include <kelmshore/platform/file.h>
 
 #include "mru/list_fixture.h"
-#include "textlog/child_process.h"
+#include "support/child_process.h"
+#include "support/file_size_limit.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <string>
-#include <sys/resource.h>
 
 namespace {
 
@@ -233,26 +232,27 @@ TEST_F(CMRUModelTest, SaveLeavesNoTemporaryFileBehind) {
   EXPECT_EQ(names, (std::vector<std::string>{"veltranex.mru", "veltranex.mru.lock"}));
 }
 
+KELMSHORE_CHILD_ENTRY(UpdateTheListPastALimit) {
+  if (!kelmshore::test::LimitFileSize(1024)) return 10;
+  CMRUModel list;
+  try {
+    list.UpdateMRUList("0/models/new.dat");
+    return 1;
+  } catch (CFileException* e) {
+    const bool diskFull = e->m_cause == CFileException::diskFull;
+    e->Delete();
+    return diskFull ? 0 : 2;
+  }
+}
+
 // A write error while saving reaches the caller, and the stored list stays whole.
 TEST_F(CMRUModelTest, FailedSaveKeepsTheStoredList) {
+  KELMSHORE_POSIX_ONLY("a process cannot limit the size of the files it writes (the harness injects the same errors)");
   Lines lines;
   for (int i = 0; i < 40; ++i) lines.push_back("1/models/" + std::string(200, 'a') + std::to_string(i) + ".dat");
   const std::string stored = Stored(lines);
   WriteList(stored);
-  const int outcome = RunInChild([] {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{1024, 1024};
-    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
-    CMRUModel list;
-    try {
-      list.UpdateMRUList("0/models/new.dat");
-      return 1;
-    } catch (CFileException* e) {
-      const bool diskFull = e->m_cause == CFileException::diskFull;
-      e->Delete();
-      return diskFull ? 0 : 2;
-    }
-  });
+  const int outcome = RunInChild("UpdateTheListPastALimit");
   EXPECT_EQ(outcome, 0);
   EXPECT_EQ(ReadList(), stored);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder), {}), 2);  // the list and its lock

@@ -1,14 +1,13 @@
 #include <kelmshore/platform/file.h>
 
+#include "support/child_process.h"
+#include "support/special_files.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -77,21 +76,19 @@ TEST(CStdioFileTest, OpenWithCreateTruncatesOnlyOnceTheLockIsHeld) {
   EXPECT_TRUE(second.Open(name.c_str(), kCreateReadWrite));
 }
 
+// Arguments: the file's name. Exits with 1 when the exclusive open succeeds.
+KELMSHORE_CHILD_ENTRY(OpenExclusively) {
+  CStdioFile other;
+  return other.Open(arguments.at(0).c_str(), kCreateReadWrite) ? 1 : 0;
+}
+
 TEST(CStdioFileTest, ExclusiveOpenRefusedWhileAnotherProcessHoldsTheFile) {
   TempDir dir;
   const std::string name = dir.File("shared.log");
   CStdioFile holder;
   ASSERT_TRUE(holder.Open(name.c_str(), kCreateReadWrite));
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    CStdioFile other;
-    ::_exit(other.Open(name.c_str(), kCreateReadWrite) ? 1 : 0);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the other process opened a file held exclusively";
+  EXPECT_EQ(kelmshore::test::RunInChild("OpenExclusively", {name}), 0)
+      << "the other process opened a file held exclusively";
 }
 
 TEST(CStdioFileTest, SharingReadersOpenTogether) {
@@ -118,15 +115,17 @@ TEST(CStdioFileTest, FailedOpensAreResults) {
 }
 
 TEST(CStdioFileTest, OpeningAFifoWithoutWriterDoesNotHang) {
+  KELMSHORE_POSIX_ONLY("named pipes are no files there");
   TempDir dir;
   const std::string name = dir.File("pipe");
-  ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
+  ASSERT_TRUE(kelmshore::test::MakeFifo(name));
   CFile file;
   EXPECT_TRUE(file.Open(name.c_str(), kReadSharing));
   file.Close();
 }
 
 TEST(CStdioFileTest, FullDeviceThrowsFileExceptionByPointer) {
+  KELMSHORE_POSIX_ONLY("there is no always-full device (the harness injects the same errors)");
   CStdioFile file;
   ASSERT_TRUE(file.Open("/dev/full", CFile::modeWrite | CFile::shareDenyNone));
   file.WriteString("buffered");
