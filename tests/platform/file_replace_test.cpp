@@ -1,5 +1,6 @@
 #include "platform/file_replace.h"
 
+#include "support/file_modes.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -7,8 +8,6 @@
 #include <cerrno>
 #include <filesystem>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -32,18 +31,19 @@ std::size_t EntriesIn(const std::string& folder) {
 }
 
 TEST(AtomicReplacementTest, ReplacesKeepingPermissionsAndLinks) {
+  KELMSHORE_POSIX_ONLY("mode bits and symbolic links are POSIX's");
   TempDir dir;
   const std::string target = dir.File("list.txt");
   ASSERT_EQ(Replace(target, "one", Durability::PowerLoss), 0);
   EXPECT_EQ(ReadFileBytes(target), "one");
-  ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+  namespace fs = std::filesystem;
+  const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  fs::permissions(target, mode);
   ASSERT_EQ(Replace(target, "two"), 0);
-  struct stat info {};
-  ASSERT_EQ(::stat(target.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(fs::status(target).permissions(), mode);
 
   const std::string link = dir.File("link.txt");
-  ASSERT_EQ(::symlink("list.txt", link.c_str()), 0);
+  fs::create_symlink("list.txt", link);
   ASSERT_EQ(Replace(link, "three"), 0);
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_EQ(ReadFileBytes(target), "three");
@@ -66,11 +66,11 @@ TEST(AtomicReplacementTest, AbandonedReplacementLeavesTargetAsItWas) {
 }
 
 TEST(AtomicReplacementTest, ReadOnlyTargetFails) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  if (kelmshore::test::WritesReadOnlyFiles()) GTEST_SKIP() << "root may write any file";
   TempDir dir;
   const std::string target = dir.File("locked.txt");
   WriteFileBytes(target, "keep");
-  ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+  kelmshore::test::MakeReadOnly(target);
   EXPECT_EQ(Replace(target, "lost"), EACCES);
   EXPECT_EQ(ReadFileBytes(target), "keep");
 }
