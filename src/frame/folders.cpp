@@ -10,14 +10,14 @@
 
 namespace {
 
+using kelmshore::detail::kFolderPathTooLong;
 using kelmshore::detail::kPathSeparator;
 using kelmshore::detail::KnownFolder;
 
-// The code the shell gives for a path that does not fit.
-constexpr HRESULT kPathTooLong = static_cast<HRESULT>(0x800700CEL);
-
+// With a separator at both ends, as the shell is given it.
 std::string ProductFolder() {
-  std::string folder = "Quarnel";
+  std::string folder(1, kPathSeparator);
+  folder += "Quarnel";
   folder += kPathSeparator;
   folder += "Veltrane Meridan v12";
   folder += kPathSeparator;
@@ -25,13 +25,13 @@ std::string ProductFolder() {
 }
 
 // Base, exactly one separator, the product folder, one closing separator.
+// The caller's buffer is written only on success.
 int ComposeProductPath(KnownFolder base, char* path) {
   std::string result;
-  const HRESULT hr = kelmshore::detail::GetKnownFolderPath(base, result);
+  const HRESULT hr = kelmshore::detail::GetPathInKnownFolder(base, ProductFolder(), result);
   if (FAILED(hr)) return hr;
   if (!result.empty() && result.back() != kPathSeparator) result += kPathSeparator;
-  result += ProductFolder();
-  if (result.size() > MAX_PATH - 1) return kPathTooLong;
+  if (result.size() > MAX_PATH - 1) return kFolderPathTooLong;
   std::memcpy(path, result.c_str(), result.size() + 1);
   return static_cast<int>(result.size());
 }

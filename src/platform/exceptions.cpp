@@ -1,5 +1,7 @@
 #include <kelmshore/platform/exceptions.h>
 
+#include "platform/native_file.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -54,7 +56,7 @@ BOOL CFileException::GetErrorMessage(LPTSTR error, UINT maxError, UINT* helpCont
   } else {
     text.Format("%s: %s", m_strFileName, FileCauseText(m_cause));
   }
-  if (m_lOsError > 0) text.AppendFormat(" (%s)", std::strerror(static_cast<int>(m_lOsError)));
+  if (m_lOsError > 0) text.AppendFormat(" (%s)", kelmshore::detail::DescribeOsError(static_cast<int>(m_lOsError)).c_str());
   return CopyMessage(text, error, maxError);
 }
 

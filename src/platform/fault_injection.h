@@ -12,7 +12,7 @@ class FaultInjector {
  public:
   virtual ~FaultInjector() = default;
   // Asked before each file operation of the thread that installed it: 0 lets
-  // the operation run, an OS error code (ENOSPC, EIO, EACCES, ...) makes it
+  // the operation run, an OS error code (see os_errors.h) makes it
   // fail with that code, leaving the file untouched. A close that fails this
   // way still releases its handle, as a real one does.
   virtual int BeforeFileOperation(FileOperation operation) = 0;

@@ -19,10 +19,13 @@ FileOpenRequest RequestFromFlags(UINT flags) {
   }
   request.create = (flags & CFile::modeCreate) != 0;
   request.truncate = request.create && (flags & CFile::modeNoTruncate) == 0;
-  // Readers that deny writers still let each other in, so they share.
-  const UINT share = flags & 0x70;
-  request.share = (share == CFile::shareDenyNone || share == CFile::shareDenyWrite) ? FileShare::ReadWrite
-                                                                                     : FileShare::None;
+  // The compatibility mode shares nothing, as the class library has it.
+  switch (flags & 0x70) {
+    case CFile::shareDenyWrite: request.share = FileShare::Read; break;
+    case CFile::shareDenyRead: request.share = FileShare::Write; break;
+    case CFile::shareDenyNone: request.share = FileShare::ReadWrite; break;
+    default: request.share = FileShare::None; break;
+  }
   // Never inherited: a child process would keep the lock after we close.
   request.inherit = false;
   return request;

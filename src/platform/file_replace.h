@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/native_file.h"
+#include "platform/os_errors.h"
 
 #include <cstddef>
 #include <string>
@@ -25,8 +26,8 @@ class AtomicReplacement {
   AtomicReplacement& operator=(const AtomicReplacement&) = delete;
 
   // Creates the empty temporary file, with the target's permissions when
-  // the target exists. Fails with EACCES when the target exists but may not
-  // be written, as writing it in place would.
+  // the target exists. Fails with kErrorAccessDenied when the target exists
+  // but may not be written, as writing it in place would.
   int Create();
   const std::string& TempPath() const { return m_tempPath; }
   const std::string& TargetPath() const { return m_target; }

@@ -1,9 +1,11 @@
 // The OS file calls under CFile, CStdioFile and the library's own file work.
-// Every function returns 0 or the OS error code (errno on POSIX).
+// Every function returns 0 or the OS error code (errno on POSIX, GetLastError
+// on Windows; os_errors.h names the ones portable code compares with).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace kelmshore::detail {
 
@@ -12,11 +14,14 @@ inline constexpr NativeHandle kNoHandle = -1;
 
 enum class FileAccess { Read, Write, ReadWrite };
 
-// How an open shares the file with other openers, emulated on POSIX with
-// advisory locks taken without waiting.
+// What an open lets other openers do meanwhile, as the Windows sharing modes
+// say. POSIX emulates them with advisory locks taken without waiting: an
+// exclusive lock for None and Write, a shared one for Read and ReadWrite.
 enum class FileShare {
-  None,       // exclusive lock: no other opener that locks may open it
-  ReadWrite,  // shared lock: others may open it too, but not exclusively
+  None,       // nobody else may open it
+  Read,       // others may read it, not write it
+  Write,      // others may write it, not read it
+  ReadWrite,  // others may read and write it
 };
 
 struct FileOpenRequest {
@@ -41,8 +46,13 @@ int CloseNativeFile(NativeHandle handle);
 int SyncNativeFile(NativeHandle handle);
 
 bool IsSharingViolation(int osError);
+// Whether the file exists and this process may open it for reading now,
+// letting others read and write it meanwhile. Folders give false.
+bool CanOpenForReading(const char* path);
 // The CFileException cause of an OS error.
 int FileCauseFromOsError(int osError);
+// The OS's own words for an error code.
+std::string DescribeOsError(int osError);
 
 // Owns a handle and closes it, ignoring errors, unless released.
 class UniqueNativeHandle {

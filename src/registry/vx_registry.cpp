@@ -28,13 +28,7 @@ VX_Registry& VX_Registry::operator=(const VX_Registry&) = default;
 
 int VX_Registry::CheckFileExists(const CString& path) {
   if (path.IsEmpty()) return 0;
-  kelmshore::detail::FileOpenRequest request;
-  request.access = kelmshore::detail::FileAccess::Read;
-  request.share = kelmshore::detail::FileShare::ReadWrite;
-  kelmshore::detail::NativeHandle handle = kelmshore::detail::kNoHandle;
-  if (kelmshore::detail::OpenNativeFile(path, request, handle) != 0) return 0;
-  const kelmshore::detail::UniqueNativeHandle probe(handle);
-  return 1;
+  return kelmshore::detail::CanOpenForReading(path) ? 1 : 0;
 }
 
 CString VX_Registry::EnumReg(CString keyPath, int index, int use64BitView) {

@@ -3,6 +3,7 @@
 #include "platform/fault_injection.h"
 #include "platform/file_replace.h"
 #include "platform/native_file.h"
+#include "platform/os_errors.h"
 
 #include "support/file_faults.h"
 #include "support/test_support.h"
@@ -12,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -42,7 +42,7 @@ TEST(FaultInjectionTest, InstalledOnlyOnItsThreadForItsScope) {
   const std::string file = dir.File("plain.txt");
   WriteFileBytes(file, "x");
   EXPECT_EQ(ScopedFaultInjection::Active(), nullptr);
-  FaultPlan failOpen(FileOperation::Open, 1, EACCES);
+  FaultPlan failOpen(FileOperation::Open, 1, kelmshore::detail::kErrorAccessDenied);
   {
     const ScopedFaultInjection outer(failOpen);
     int otherThread = -1;
@@ -55,7 +55,7 @@ TEST(FaultInjectionTest, InstalledOnlyOnItsThreadForItsScope) {
       EXPECT_EQ(OpenForReading(file), 0);
       EXPECT_EQ(counter.Count(FileOperation::Open), 1);
     }
-    EXPECT_EQ(OpenForReading(file), EACCES);
+    EXPECT_EQ(OpenForReading(file), kelmshore::detail::kErrorAccessDenied);
     EXPECT_EQ(OpenForReading(file), 0);  // only the first open was to fail
   }
   EXPECT_EQ(ScopedFaultInjection::Active(), nullptr);

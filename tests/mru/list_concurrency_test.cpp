@@ -1,6 +1,7 @@
 #include <kelmshore/mru/mru_model.h>
 
 #include "mru/list_fixture.h"
+#include "platform/os_errors.h"
 #include "mru/list_file.h"
 #include "platform/file_lock.h"
 #include "support/child_process.h"
@@ -166,7 +167,7 @@ TEST(FileLockTest, SecondHolderWaitsAndThenGivesUp) {
   }
   EXPECT_EQ(second.Acquire(name, 0ms), 0);
   FileLock elsewhere;
-  EXPECT_EQ(elsewhere.Acquire(dir.File("missing/list.lock"), 0ms), ENOENT);
+  EXPECT_EQ(elsewhere.Acquire(dir.File("missing/list.lock"), 0ms), kelmshore::detail::kErrorPathNotFound);
 }
 
 }  // namespace

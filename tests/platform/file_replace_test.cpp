@@ -1,11 +1,11 @@
 #include "platform/file_replace.h"
+#include "platform/os_errors.h"
 
 #include "support/file_modes.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <string>
 
@@ -61,8 +61,8 @@ TEST(AtomicReplacementTest, AbandonedReplacementLeavesTargetAsItWas) {
   }
   EXPECT_EQ(ReadFileBytes(target), "old");
   EXPECT_EQ(EntriesIn(dir.path()), 1u);
-  EXPECT_EQ(Replace(dir.File("missing/x.xml"), "x"), ENOENT);
-  EXPECT_EQ(Replace(dir.path(), "x"), EISDIR);
+  EXPECT_EQ(Replace(dir.File("missing/x.xml"), "x"), kelmshore::detail::kErrorPathNotFound);
+  EXPECT_EQ(Replace(dir.path(), "x"), kelmshore::detail::kErrorIsFolder);
 }
 
 TEST(AtomicReplacementTest, ReadOnlyTargetFails) {
@@ -71,7 +71,7 @@ TEST(AtomicReplacementTest, ReadOnlyTargetFails) {
   const std::string target = dir.File("locked.txt");
   WriteFileBytes(target, "keep");
   kelmshore::test::MakeReadOnly(target);
-  EXPECT_EQ(Replace(target, "lost"), EACCES);
+  EXPECT_EQ(Replace(target, "lost"), kelmshore::detail::kErrorAccessDenied);
   EXPECT_EQ(ReadFileBytes(target), "keep");
 }
 

@@ -3,6 +3,7 @@
 #include "support/child_process.h"
 #include "support/special_files.h"
 #include "support/test_support.h"
+#include "platform/os_errors.h"
 
 #include <gtest/gtest.h>
 
@@ -109,7 +110,7 @@ TEST(CStdioFileTest, FailedOpensAreResults) {
   CFileException error;
   EXPECT_FALSE(file.Open(dir.File("missing/x.log").c_str(), kCreateReadWrite, &error));
   EXPECT_EQ(error.m_cause, CFileException::fileNotFound);
-  EXPECT_EQ(error.m_lOsError, ENOENT);
+  EXPECT_EQ(error.m_lOsError, kelmshore::detail::kErrorPathNotFound);
   EXPECT_FALSE(file.Open(dir.path().c_str(), CFile::modeRead, &error));  // a folder
   EXPECT_FALSE(file.IsOpen());
 }
@@ -134,7 +135,7 @@ TEST(CStdioFileTest, FullDeviceThrowsFileExceptionByPointer) {
     FAIL() << "flush to a full device succeeded";
   } catch (CFileException* e) {
     EXPECT_EQ(e->m_cause, CFileException::diskFull);
-    EXPECT_EQ(e->m_lOsError, ENOSPC);
+    EXPECT_EQ(e->m_lOsError, kelmshore::detail::kErrorDiskFull);
     EXPECT_EQ(e->m_strFileName, "/dev/full");
     char message[128];
     EXPECT_TRUE(e->GetErrorMessage(message, sizeof message));

@@ -3,10 +3,10 @@
 #pragma once
 
 #include "platform/fault_injection.h"
+#include "platform/os_errors.h"
 
 #include <kelmshore/platform/exceptions.h>
 
-#include <cerrno>
 #include <functional>
 #include <vector>
 
@@ -19,7 +19,8 @@ inline constexpr FileOperation kAllFileOperations[] = {FileOperation::Open,  Fil
                                                        FileOperation::Close, FileOperation::Rename};
 
 // The errors the fault tests inject: a full disk, a broken device, a denied access.
-inline constexpr int kInjectedErrors[] = {ENOSPC, EIO, EACCES};
+inline constexpr int kInjectedErrors[] = {kelmshore::detail::kErrorDiskFull, kelmshore::detail::kErrorDeviceIo,
+                                          kelmshore::detail::kErrorAccessDenied};
 
 const char* NameOf(FileOperation operation);
 

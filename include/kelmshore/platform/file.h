@@ -2,10 +2,11 @@
 //
 // A failed Open is a result (FALSE, with the cause in the optional exception
 // object); a failed read, write, flush or close after a good open throws
-// CFileException*. Windows sharing modes are kept between programs that use
-// this library with advisory locks taken without waiting: an open that shares
-// nothing holds an exclusive lock, one that lets others read or write holds a
-// shared lock, and an open that would conflict fails with sharingViolation.
+// CFileException*. Windows keeps the sharing modes itself; elsewhere they are
+// kept between programs that use this library with advisory locks taken
+// without waiting: an open that lets others read holds a shared lock, any
+// other an exclusive one, and an open that would conflict fails with
+// sharingViolation.
 #pragma once
 
 #include <kelmshore/frame/export.h>

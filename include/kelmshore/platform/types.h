@@ -1,9 +1,27 @@
 // The Windows type names and result codes that callers' code is written with.
+// On Windows they are the SDK's own; elsewhere they are declared here.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#if defined(_WIN32)
+
+#  if defined(UNICODE) || defined(_UNICODE)
+#    error "Kelmshore's interface is narrow text: build without UNICODE and _UNICODE"
+#  endif
+// The narrowest headers that hold them: windows.h would bring the min and
+// max macros, and the COM headers types that clash with xml/com.h.
+#  include <windef.h>
+#  include <winerror.h>
+#  include <guiddef.h>
+#  include <tchar.h>
+
+typedef LONG SCODE;  // the same declaration as the SDK's COM headers make
+
+#else
+
 
 // Truth and success values.
 typedef int BOOL;
@@ -63,13 +81,6 @@ typedef std::int32_t SCODE;
 #define REGDB_E_CLASSNOTREG (static_cast<HRESULT>(0x80040154L))
 #define CO_E_CLASSSTRING (static_cast<HRESULT>(0x800401F3L))
 
-// Class contexts for CoCreateInstance.
-#define CLSCTX_INPROC_SERVER 0x1
-#define CLSCTX_INPROC_HANDLER 0x2
-#define CLSCTX_LOCAL_SERVER 0x4
-#define CLSCTX_REMOTE_SERVER 0x10
-#define CLSCTX_ALL (CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER)
-
 // Globally unique identifiers, laid out as on Windows.
 struct GUID {
   std::uint32_t Data1;
@@ -88,3 +99,7 @@ inline bool operator==(REFGUID a, REFGUID b) { return IsEqualGUID(a, b); }
 inline bool operator!=(REFGUID a, REFGUID b) { return !IsEqualGUID(a, b); }
 #define IsEqualIID(a, b) IsEqualGUID(a, b)
 #define IsEqualCLSID(a, b) IsEqualGUID(a, b)
+
+#include <kelmshore/platform/class_context.h>
+
+#endif

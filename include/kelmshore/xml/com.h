@@ -4,6 +4,7 @@
 #pragma once
 
 #include <kelmshore/frame/export.h>
+#include <kelmshore/platform/class_context.h>
 #include <kelmshore/platform/types.h>
 
 // A null-terminated UTF-8 string made by SysAllocString, freed by SysFreeString.
@@ -35,7 +36,9 @@ struct VARIANT {
 KELMSHORE_API void VariantInit(VARIANT* value);
 KELMSHORE_API HRESULT VariantClear(VARIANT* value);
 
-#define CLASS_E_NOAGGREGATION (static_cast<HRESULT>(0x80040110L))
+#ifndef CLASS_E_NOAGGREGATION  // the SDK's result codes have it on Windows
+#  define CLASS_E_NOAGGREGATION (static_cast<HRESULT>(0x80040110L))
+#endif
 
 // The root of every interface. Release returns the new count; an object is
 // destroyed by its last Release, never through delete.

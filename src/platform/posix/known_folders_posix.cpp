@@ -47,8 +47,6 @@ bool FirstAbsoluteEntry(const char* list, std::string& entry) {
   return false;
 }
 
-}  // namespace
-
 HRESULT GetKnownFolderPath(KnownFolder folder, std::string& path) {
   switch (folder) {
     case KnownFolder::AppData: {
@@ -70,6 +68,18 @@ HRESULT GetKnownFolderPath(KnownFolder folder, std::string& path) {
       return S_OK;
   }
   return E_FAIL;
+}
+
+}  // namespace
+
+HRESULT GetPathInKnownFolder(KnownFolder folder, const std::string& relative, std::string& path) {
+  std::string base;
+  if (const HRESULT hr = GetKnownFolderPath(folder, base); FAILED(hr)) return hr;
+  const std::size_t start = relative.find_first_not_of('/');
+  if (!base.empty() && base.back() != '/') base += '/';
+  if (start != std::string::npos) base.append(relative, start, std::string::npos);
+  path = std::move(base);
+  return S_OK;
 }
 
 }  // namespace kelmshore::detail

@@ -5,6 +5,7 @@
 #include <kelmshore/platform/exceptions.h>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -49,7 +50,10 @@ int OpenNativeFile(const char* path, const FileOpenRequest& request, NativeHandl
   if (::fstat(fd, &info) != 0) return errno;
   if (S_ISDIR(info.st_mode)) return EISDIR;
 
-  const int lockKind = request.share == FileShare::None ? LOCK_EX : LOCK_SH;
+  // Readers that deny writers still let each other in, so they share; a
+  // lock cannot let others write without reading, so that one is exclusive.
+  const bool shared = request.share == FileShare::Read || request.share == FileShare::ReadWrite;
+  const int lockKind = shared ? LOCK_SH : LOCK_EX;
   int rc = 0;
   do {
     rc = ::flock(fd, lockKind | LOCK_NB);
@@ -125,6 +129,16 @@ int SyncNativeFile(NativeHandle handle) {
 
 bool IsSharingViolation(int osError) { return osError == EWOULDBLOCK; }
 
+bool CanOpenForReading(const char* path) {
+  FileOpenRequest request;
+  request.access = FileAccess::Read;
+  request.share = FileShare::ReadWrite;
+  NativeHandle handle = kNoHandle;
+  if (OpenNativeFile(path, request, handle) != 0) return false;
+  CloseNativeFile(handle);
+  return true;
+}
+
 int FileCauseFromOsError(int osError) {
   switch (osError) {
     case 0: return CFileException::none;
@@ -149,5 +163,7 @@ int FileCauseFromOsError(int osError) {
     default: return CFileException::genericException;
   }
 }
+
+std::string DescribeOsError(int osError) { return std::strerror(osError); }
 
 }  // namespace kelmshore::detail
