@@ -92,10 +92,13 @@ windows: windows-deps
 	  cmake --preset windows-$$arch && cmake --build --preset windows-$$arch || exit 1; \
 	done
 
+# The test groups that pass under Wine on both architectures; the others
+# are not yet ported (README). WINDOWS_TESTS=. runs every case.
+WINDOWS_TESTS ?= ^(CArrayTest|CListTest|CStringTest|CStringCodePageTest|CallingWrapperTest|ComFactoryTest|CompanionTest|DomEngineTest|FaultInjectionTest|FileLockTest|HostileInputTest|LogFaultTest|LogReaderTest|LogRecordsTest|LogThreadsTest|ModuleTest|RegFileTest|RegistryStoreTest|RegistryViewTest|SurfaceTest|VersionTest|XMLLoggerTest|XPathTest|XmlProcessorLifetime|XmlProcessorReaders|XmlProcessorTest|FuzzRegressionTest)\.
 test-windows: windows
 	@status=0; for arch in $(WINDOWS_ARCHS); do \
 	  echo "==== Windows $$arch under Wine"; \
-	  cmake/wine-run.sh $$arch ctest --preset windows-$$arch || status=1; \
+	  cmake/wine-run.sh $$arch ctest --preset windows-$$arch --timeout 120 -R '$(WINDOWS_TESTS)' || status=1; \
 	done; exit $$status
 
 clean:

@@ -227,7 +227,7 @@ TEST_F(CMRUModelTest, SaveLeavesNoTemporaryFileBehind) {
   CMRUModel list;
   for (int i = 0; i < 3; ++i) list.UpdateMRUList(("0/m/" + std::to_string(i) + ".dat").c_str());
   std::vector<std::string> names;
-  for (const auto& item : std::filesystem::directory_iterator(m_folder)) names.push_back(item.path().filename());
+  for (const auto& item : std::filesystem::directory_iterator(m_folder)) names.push_back(item.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"veltranex.mru", "veltranex.mru.lock"}));
 }

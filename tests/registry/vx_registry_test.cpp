@@ -7,8 +7,6 @@
 
 #include <filesystem>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -102,9 +100,7 @@ TEST(VxRegistryTest, CheckFileExistsOnlyForFilesThatOpenForReading) {
   TempDir dir;
   const std::string file = dir.File("program");
   WriteFileBytes(file, "content");
-  ::chmod(file.c_str(), 0644);
-  struct stat before {};
-  ASSERT_EQ(::stat(file.c_str(), &before), 0);
+  const auto before = std::filesystem::last_write_time(file);
   VX_Registry registry;
 
   EXPECT_EQ(registry.CheckFileExists(""), 0);
@@ -113,16 +109,16 @@ TEST(VxRegistryTest, CheckFileExistsOnlyForFilesThatOpenForReading) {
   EXPECT_FALSE(PathExists(dir.File("missing")));
   EXPECT_EQ(registry.CheckFileExists(file.c_str()), 1);
 
-  struct stat after {};
-  ASSERT_EQ(::stat(file.c_str(), &after), 0);
   EXPECT_EQ(ReadFileBytes(file), "content");
-  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
-  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(std::filesystem::last_write_time(file), before);
+  if (kelmshore::test::kOnWindows) return;  // below: mode bits, which Windows has not
 
+  namespace fs = std::filesystem;
   const std::string unreadable = dir.File("unreadable");
   WriteFileBytes(unreadable, "x");
-  ::chmod(unreadable.c_str(), 0200);
-  ::chmod(dir.path().c_str(), 0755);
+  fs::permissions(unreadable, fs::perms::owner_write);
+  fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
   EXPECT_EQ(RunUnprivileged([&] { return registry.CheckFileExists(unreadable.c_str()); }), 0);
   EXPECT_EQ(RunUnprivileged([&] { return registry.CheckFileExists(file.c_str()); }), 1);
 }

@@ -66,6 +66,11 @@ class ScopedThreadLocale {
   void* m_previous = nullptr;
 };
 
+// The variable's value; empty when it is unset.
+std::string EnvironmentValue(const char* name);
+// The user's home folder from the password database; empty where there is none.
+std::string PasswordHome();
+
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 bool PathExists(const std::string& path);

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <locale.h>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace kelmshore::test {
 
@@ -37,5 +39,10 @@ ScopedThreadLocale::~ScopedThreadLocale() {
 }
 
 std::string ScopedThreadLocale::Missing() const { return "locale " + m_name + " is not installed"; }
+
+std::string PasswordHome() {
+  const struct passwd* entry = ::getpwuid(::geteuid());
+  return entry != nullptr ? entry->pw_dir : "";
+}
 
 }  // namespace kelmshore::test

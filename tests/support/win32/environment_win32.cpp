@@ -47,4 +47,6 @@ std::string ScopedThreadLocale::Missing() const {
          "); Wine takes it from LC_ALL";
 }
 
+std::string PasswordHome() { return ""; }
+
 }  // namespace kelmshore::test
