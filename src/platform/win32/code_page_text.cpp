@@ -34,6 +34,38 @@ bool ToWide(UINT codePage, DWORD flags, const char* bytes, std::size_t size, std
   return ::MultiByteToWideChar(codePage, flags, bytes, length, wide.data(), needed) == needed;
 }
 
+// Windows decodes the bytes a code page leaves unassigned rather than
+// rejecting them: 0x80-0x9F to the C1 control of the same value (except in
+// ISO-8859, where those controls are the assignment), and every byte past
+// 0x7F of US-ASCII to an ASCII one. Both count as broken input here, and
+// those C1 controls as characters such a code page cannot hold.
+bool IsIsoLatin(UINT codePage) { return codePage >= 28591 && codePage <= 28605; }
+
+bool IsC1Control(wchar_t unit) { return unit >= 0x80 && unit <= 0x9F; }
+
+bool DecodedUnassigned(UINT codePage, const char* bytes, std::size_t size, const std::wstring& wide) {
+  const auto byte = static_cast<unsigned char>(bytes[0]);
+  if (codePage == 20127) return byte >= 0x80;
+  return size == 1 && RulesOf(codePage) == Rules::Checked && !IsIsoLatin(codePage) && IsC1Control(byte) &&
+         wide.size() == 1 && wide[0] == byte;
+}
+
+// Whether a whole decoded text may hold such a byte.
+bool MayHoldUnassigned(UINT codePage, std::string_view bytes, const std::wstring& wide) {
+  if (RulesOf(codePage) != Rules::Checked) return false;
+  if (codePage == 20127) {
+    for (const char c : bytes) {
+      if (static_cast<unsigned char>(c) >= 0x80) return true;
+    }
+    return false;
+  }
+  if (IsIsoLatin(codePage)) return false;
+  for (const wchar_t unit : wide) {
+    if (IsC1Control(unit)) return true;
+  }
+  return false;
+}
+
 // The bytes of wide; false when a character has no place in the code page.
 bool FromWide(UINT codePage, const wchar_t* wide, std::size_t size, std::string& bytes) {
   bytes.clear();
@@ -51,7 +83,14 @@ bool FromWide(UINT codePage, const wchar_t* wide, std::size_t size, std::string&
       needed) {
     return false;
   }
-  if (rules == Rules::Checked) return !usedDefault;
+  if (rules == Rules::Checked) {
+    if (usedDefault) return false;
+    if (IsIsoLatin(codePage)) return true;
+    for (std::size_t i = 0; i < size; ++i) {
+      if (IsC1Control(wide[i])) return false;
+    }
+    return true;
+  }
   if (rules == Rules::Complete) return true;
   std::wstring back;
   return ToWide(codePage, 0, bytes.data(), bytes.size(), back) && back.compare(0, back.npos, wide, size) == 0;
@@ -91,7 +130,9 @@ bool IsSurrogatePairAt(const std::wstring& text, std::size_t at) {
 std::string CodePageToUtf8(unsigned codePage, std::string_view bytes) {
   const DWORD flags = DecodeFlags(codePage);
   std::wstring wide;
-  if (ToWide(codePage, flags, bytes.data(), bytes.size(), wide)) return WideToUtf8(wide);
+  if (ToWide(codePage, flags, bytes.data(), bytes.size(), wide) && !MayHoldUnassigned(codePage, bytes, wide)) {
+    return WideToUtf8(wide);
+  }
   // Some sequence is broken: take the shortest one that decodes at each
   // place, and U+FFFD for a byte that starts none.
   std::wstring all;
@@ -100,6 +141,7 @@ std::string CodePageToUtf8(unsigned codePage, std::string_view bytes) {
     std::size_t taken = 0;
     for (std::size_t n = 1; n <= 4 && i + n <= bytes.size(); ++n) {
       if (ToWide(codePage, flags, bytes.data() + i, n, one)) {
+        if (DecodedUnassigned(codePage, bytes.data() + i, n, one)) break;
         taken = n;
         break;
       }

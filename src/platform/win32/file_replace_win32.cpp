@@ -79,6 +79,9 @@ int AtomicReplacement::Create() {
   const DWORD existing = ::GetFileAttributesA(m_target.c_str());
   if (existing != INVALID_FILE_ATTRIBUTES) {
     if ((existing & FILE_ATTRIBUTE_DIRECTORY) != 0) return kErrorIsFolder;
+    // Checked by attribute too: an administrator's open would get past it,
+    // but the rename would not.
+    if ((existing & FILE_ATTRIBUTE_READONLY) != 0) return kErrorAccessDenied;
     if (const int rc = CheckWritable(m_target); rc != 0) return rc;
     attributes = existing & (FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                              FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
