@@ -60,10 +60,10 @@ void WriteListFile(const CString& name, const EntryArray& entries, long maxEntri
       error.m_cause == CFileException::sharingViolation) {
     return;
   }
-  ReplaceListFile(name, entries, maxEntries);
+  ReplaceListFile(name, entries, maxEntries, current);
 }
 
-void ReplaceListFile(const CString& name, const EntryArray& entries, long maxEntries) {
+void ReplaceListFile(const CString& name, const EntryArray& entries, long maxEntries, CFile& guard) {
   if (name.IsEmpty()) return;
   AtomicReplacement replacement(name.GetStdString(), Durability::PowerLoss);
   if (replacement.Create() != 0 || replacement.CloseHandle() != 0) return;
@@ -77,6 +77,7 @@ void ReplaceListFile(const CString& name, const EntryArray& entries, long maxEnt
     ++written;
   }
   out.CloseFile();
+  if (kReplaceNeedsTargetClosed) guard.Abort();
   // Past the writes, a failed sync or rename is a write error like theirs:
   // the caller must learn that the new list may not have been kept.
   if (const int rc = replacement.Commit(); rc != 0) AfxThrowFileException(FileCauseFromOsError(rc), rc, name);

@@ -3,6 +3,7 @@
 #include <kelmshore/mru/mru_model.h>
 
 #include "mru/list_fixture.h"
+#include "support/app_data.h"
 #include "support/child_process.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +49,7 @@ TEST_F(ListContentionTest, EightProgramsTimesFiftyUpdatesLoseNoEntry) {
   const char* const base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : nullptr;
   const ScopedEnv tmp("TMPDIR", base != nullptr ? std::optional<std::string>(base) : std::nullopt);
   const TempDir fast;
-  const ScopedEnv dataHome("XDG_DATA_HOME", fast.path());
+  const kelmshore::test::ScopedAppDataBase dataHome(fast.path());
   char folder[MAX_PATH];
   ASSERT_GE(GetAppDataPath(folder), 0);
   std::filesystem::create_directories(folder);

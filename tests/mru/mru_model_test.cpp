@@ -17,15 +17,15 @@ using kelmshore::test::EntryArray;
 using kelmshore::test::Lines;
 using kelmshore::test::ReadFileBytes;
 using kelmshore::test::RunInChild;
-using kelmshore::test::ScopedEnv;
 
 class CMRUModelTest : public kelmshore::test::ListTest {};
 
 TEST_F(CMRUModelTest, FileNameDoublesTheSeparatorBeforeTheListName) {
+  const std::string& s = kelmshore::test::kSeparator;
   CMRUModel list;
-  EXPECT_EQ(list.GetFileName(), (m_folder + "/veltranex.mru").c_str());
+  EXPECT_EQ(list.GetFileName(), (m_folder + s + "veltranex.mru").c_str());
   list.SetParameters(1, 40);
-  EXPECT_EQ(list.GetFileName(), (m_folder + "/lindqvart.mru").c_str());
+  EXPECT_EQ(list.GetFileName(), (m_folder + s + "lindqvart.mru").c_str());
   list.UpdateMRUList("1/models/pump.dat");
   EXPECT_EQ(ReadFileBytes(ListPath("lindqvart.mru")), "1/models/pump.dat\r\n");
   EXPECT_FALSE(kelmshore::test::PathExists(ListPath()));
@@ -33,10 +33,13 @@ TEST_F(CMRUModelTest, FileNameDoublesTheSeparatorBeforeTheListName) {
   CMRUModel copy(list);
   EXPECT_EQ(copy.GetFileName(), list.GetFileName());
   copy = CMRUModel();
-  EXPECT_EQ(copy.GetFileName(), (m_folder + "/veltranex.mru").c_str());
+  EXPECT_EQ(copy.GetFileName(), (m_folder + s + "veltranex.mru").c_str());
 
-  ScopedEnv tooLong("XDG_DATA_HOME", "/" + std::string(300, 'x'));
-  EXPECT_EQ(list.GetFileName(), "");  // no folder, so no list at the root
+  // A base that gives no product folder, so no list at the root: too long
+  // for one on POSIX; on Windows a missing one, which the shell refuses.
+  const kelmshore::test::PlatformText noFolder{"/" + std::string(300, 'x'), m_dir.File("missing")};
+  const kelmshore::test::ScopedAppDataBase unusable(noFolder.Native());
+  EXPECT_EQ(list.GetFileName(), "");
 }
 
 TEST_F(CMRUModelTest, WithoutAFileAChangeCreatesIt) {

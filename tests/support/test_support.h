@@ -19,6 +19,14 @@ inline constexpr bool kOnWindows = false;
 // The separator of the machine's paths, as a string to build paths with.
 inline const std::string kSeparator(1, kelmshore::detail::kPathSeparator);
 
+// A text spelled differently on each platform (a path, an error): one row
+// of a table gives both.
+struct PlatformText {
+  std::string posix;
+  std::string windows;
+  const std::string& Native() const { return kOnWindows ? windows : posix; }
+};
+
 // A fresh folder under the system's temporary folder, removed with its content.
 class TempDir {
  public:
