@@ -71,9 +71,10 @@ TEST(CStdioFileTest, OpenWithCreateTruncatesOnlyOnceTheLockIsHeld) {
   EXPECT_FALSE(second.Open(name.c_str(), kCreateReadWrite, &error));
   EXPECT_EQ(error.m_cause, CFileException::sharingViolation);
   EXPECT_FALSE(second.Open(name.c_str(), kReadSharing));
-  EXPECT_EQ(ReadFileBytes(name), "first\r\n");  // the refused open cut nothing
+  EXPECT_EQ(kelmshore::test::FileSize(name), 7u);  // the refused open cut nothing
 
   first.Close();
+  EXPECT_EQ(ReadFileBytes(name), "first\r\n");
   EXPECT_TRUE(second.Open(name.c_str(), kCreateReadWrite));
 }
 
@@ -109,7 +110,9 @@ TEST(CStdioFileTest, FailedOpensAreResults) {
   CStdioFile file;
   CFileException error;
   EXPECT_FALSE(file.Open(dir.File("missing/x.log").c_str(), kCreateReadWrite, &error));
-  EXPECT_EQ(error.m_cause, CFileException::fileNotFound);
+  // Windows names a missing folder apart from a missing file.
+  const kelmshore::test::PerPlatform<int> missingFolder{CFileException::fileNotFound, CFileException::badPath};
+  EXPECT_EQ(error.m_cause, missingFolder.Native());
   EXPECT_EQ(error.m_lOsError, kelmshore::detail::kErrorPathNotFound);
   EXPECT_FALSE(file.Open(dir.path().c_str(), CFile::modeRead, &error));  // a folder
   EXPECT_FALSE(file.IsOpen());

@@ -24,6 +24,18 @@ class TestStore {
   void Add(const std::string& name, const std::string& body) {
     AddBytes(name, "Windows Registry Editor Version 5.00\r\n\r\n" + body);
   }
+  // The same keys below Software in both views, for the cases that read
+  // them in the process's default view: on 32-bit Windows that is the 32-bit
+  // one, Software\Wow6432Node.
+  void AddInBothViews(const std::string& name, const std::string& body) {
+    std::string redirected = body;
+    const std::string from = "[HKLM\\Software\\";
+    const std::string to = "[HKLM\\Software\\Wow6432Node\\";
+    for (std::size_t at = redirected.find(from); at != std::string::npos; at = redirected.find(from, at + to.size())) {
+      redirected.replace(at, from.size(), to);
+    }
+    Add(name, body + redirected);
+  }
   void AddBytes(const std::string& name, const std::string& bytes) {
     WriteFileBytes(m_dir.File(name), bytes);
     ApplyStoreToRegistry(m_dir.path(), m_written);

@@ -48,4 +48,10 @@ std::string EnvironmentValue(const char* name) {
 
 bool PathExists(const std::string& path) { return std::filesystem::exists(path); }
 
+std::uintmax_t FileSize(const std::string& path) {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  return error ? 0 : size;
+}
+
 }  // namespace kelmshore::test

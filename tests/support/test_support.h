@@ -4,6 +4,7 @@
 
 #include "platform/path.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -19,13 +20,15 @@ inline constexpr bool kOnWindows = false;
 // The separator of the machine's paths, as a string to build paths with.
 inline const std::string kSeparator(1, kelmshore::detail::kPathSeparator);
 
-// A text spelled differently on each platform (a path, an error): one row
-// of a table gives both.
-struct PlatformText {
-  std::string posix;
-  std::string windows;
-  const std::string& Native() const { return kOnWindows ? windows : posix; }
+// A value that differs between the platforms (a path's spelling, an
+// error): one row of a table gives both.
+template <typename T>
+struct PerPlatform {
+  T posix;
+  T windows;
+  const T& Native() const { return kOnWindows ? windows : posix; }
 };
+using PlatformText = PerPlatform<std::string>;
 
 // A fresh folder under the system's temporary folder, removed with its content.
 class TempDir {
@@ -82,6 +85,9 @@ std::string PasswordHome();
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 bool PathExists(const std::string& path);
+// The size of a file, read without opening it: Windows lets nobody open a
+// file held without sharing, but its size shows what reached the system.
+std::uintmax_t FileSize(const std::string& path);
 
 }  // namespace kelmshore::test
 

@@ -100,9 +100,10 @@ TEST(CLogFileTest, OnlyMarkedMessagesAreFlushed) {
     log.SetFileName(name.c_str());
     log.WriteString("free");
     log.WriteBlankLine();
-    EXPECT_EQ(ReadFileBytes(name), "");
+    // The log holds the file without sharing: its size shows what was flushed.
+    EXPECT_EQ(kelmshore::test::FileSize(name), 0u);
     log.WriteLog("marked", CLogFile::MsgError);
-    EXPECT_EQ(ReadFileBytes(name), "free\r\n\r\nError  : marked\r\n");
+    EXPECT_EQ(kelmshore::test::FileSize(name), std::string("free\r\n\r\nError  : marked\r\n").size());
     log.WriteString("tail");
   }  // the destructor writes out the rest
   EXPECT_EQ(ReadFileBytes(name), "free\r\n\r\nError  : marked\r\ntail\r\n");

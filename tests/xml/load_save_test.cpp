@@ -86,6 +86,7 @@ TEST(LoadSaveTest, EscapesAtAnyOffsetOfLongText) {
 }
 
 TEST(LoadSaveTest, TextXmlCannotHoldBecomesReplacementCharacters) {
+  KELMSHORE_REQUIRE_LOCALE(utf8, "C.UTF-8");  // the text is given and read back as UTF-8
   TempDir dir;
   CXMLDOMElement root;
   CXMLDOMDocument2 document = DeclaredDocument("version='1.0'", root);
@@ -96,6 +97,7 @@ TEST(LoadSaveTest, TextXmlCannotHoldBecomesReplacementCharacters) {
 }
 
 TEST(LoadSaveTest, FileIsWrittenInTheDeclaredEncoding) {
+  KELMSHORE_REQUIRE_LOCALE(utf8, "C.UTF-8");  // the text is given and read back as UTF-8
   TempDir dir;
   struct Case {
     const char* declaration;
