@@ -13,8 +13,9 @@ namespace kelmshore::detail {
 // 0, or kErrorInvalidArgument when the character set is unknown. Broken input
 // becomes U+FFFD.
 int DecodeToUtf8(const std::string& charset, std::string_view bytes, std::string& utf8);
-// 0, or kErrorInvalidArgument when the character set is unknown. A character the set
-// cannot hold is written as a character reference (&#N;), as XML allows.
+// 0, or kErrorInvalidArgument when the character set is unknown. A character
+// the set cannot hold is written as a character reference (&#N;), as XML
+// allows.
 int EncodeFromUtf8(const std::string& charset, std::string_view utf8, std::string& bytes);
 
 }  // namespace kelmshore::detail

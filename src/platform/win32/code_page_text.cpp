@@ -21,12 +21,38 @@ Rules RulesOf(UINT codePage) {
   return Rules::Checked;
 }
 
+constexpr UINT kEucJp = 20932;
+
+// Windows writes the JIS X 0212 characters of EUC-JP as two bytes that no
+// other reader takes, and reads them back: only the standard forms count.
+bool IsEucJpWellFormed(const char* bytes, std::size_t size) {
+  const auto in = [&](std::size_t at, unsigned low, unsigned high) {
+    return at < size && static_cast<unsigned char>(bytes[at]) >= low && static_cast<unsigned char>(bytes[at]) <= high;
+  };
+  for (std::size_t i = 0; i < size;) {
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    if (lead < 0x80) {
+      i += 1;
+    } else if (lead == 0x8E && in(i + 1, 0xA1, 0xDF)) {
+      i += 2;
+    } else if (lead == 0x8F && in(i + 1, 0xA1, 0xFE) && in(i + 2, 0xA1, 0xFE)) {
+      i += 3;
+    } else if (in(i, 0xA1, 0xFE) && in(i + 1, 0xA1, 0xFE)) {
+      i += 2;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
 DWORD DecodeFlags(UINT codePage) { return RulesOf(codePage) == Rules::Unchecked ? 0 : MB_ERR_INVALID_CHARS; }
 
 // The wide text of bytes; false when the code page rejects them.
 bool ToWide(UINT codePage, DWORD flags, const char* bytes, std::size_t size, std::wstring& wide) {
   wide.clear();
   if (size == 0) return true;
+  if (codePage == kEucJp && !IsEucJpWellFormed(bytes, size)) return false;
   const int length = static_cast<int>(size);
   const int needed = ::MultiByteToWideChar(codePage, flags, bytes, length, nullptr, 0);
   if (needed <= 0) return false;
@@ -85,6 +111,7 @@ bool FromWide(UINT codePage, const wchar_t* wide, std::size_t size, std::string&
   }
   if (rules == Rules::Checked) {
     if (usedDefault) return false;
+    if (codePage == kEucJp && !IsEucJpWellFormed(bytes.data(), bytes.size())) return false;
     if (IsIsoLatin(codePage)) return true;
     for (std::size_t i = 0; i < size; ++i) {
       if (IsC1Control(wide[i])) return false;
