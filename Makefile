@@ -94,7 +94,7 @@ windows: windows-deps
 
 # The test groups that pass under Wine on both architectures; the others
 # are not yet ported (README). WINDOWS_TESTS=. runs every case.
-WINDOWS_TESTS ?= ^(AtomicReplacementFaultTest|AtomicReplacementTest|CArrayTest|CListTest|CMRUModelTest|CRecentModelEntryTest|CStringTest|CStringCodePageTest|CallingWrapperTest|CodePageConversionTest|ComFactoryTest|CompanionTest|DomEngineTest|FaultInjectionTest|FileLockTest|FoldersTest|HostileInputTest|ListFaultTest|LoadSaveTest|LogFaultTest|LogReaderTest|LogRecordsTest|LogRoundTripTest|LogThreadsTest|ModuleTest|RegFileTest|RegistryStoreTest|RegistryViewTest|SurfaceTest|TextLogFaultTest|VersionTest|VxRegistryTest|XMLLoggerTest|XPathTest|XmlProcessorLifetime|XmlProcessorReaders|XmlProcessorTest|FuzzRegressionTest)\.
+WINDOWS_TESTS ?= ^(AtomicReplacementFaultTest|AtomicReplacementTest|CArrayTest|CharsetTest|CListTest|CMRUModelTest|CRecentModelEntryTest|CStringTest|CStringCodePageTest|CallingWrapperTest|CodePageConversionTest|ComFactoryTest|CompanionTest|DomEngineTest|FaultInjectionTest|FileLockTest|FoldersTest|HostileInputTest|ListFaultTest|LoadSaveTest|LogFaultTest|LogReaderTest|LogRecordsTest|LogRoundTripTest|LogThreadsTest|ModuleTest|RegFileTest|RegistryStoreTest|RegistryViewTest|SurfaceTest|TextLogFaultTest|VersionTest|VxRegistryTest|XMLLoggerTest|XPathTest|XmlProcessorLifetime|XmlProcessorReaders|XmlProcessorTest|FuzzRegressionTest)\.
 test-windows: windows
 	@status=0; for arch in $(WINDOWS_ARCHS); do \
 	  echo "==== Windows $$arch under Wine"; \
