@@ -1,6 +1,7 @@
 # Thin front for the CMake presets. `make demo` runs the example processing run,
 # `make test` builds and runs the whole suite.
-.PHONY: all deps build test demo asan release bench install package clean fuzz fuzz-smoke valgrind
+.PHONY: all deps build test demo asan release bench install package clean fuzz fuzz-smoke valgrind \
+        windows-deps windows test-windows
 
 PACKAGES_SCRIPT := cmake/ensure-packages.sh
 
@@ -78,6 +79,27 @@ package: release
 	  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends dpkg-dev >/dev/null \
 	    || { apt-get update >/dev/null && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends dpkg-dev >/dev/null; }; }
 	cd build/release && cpack -G DEB
+
+# The Windows DLL and test programs for i686 and x86_64 (mingw-w64), and
+# both suites run under Wine, each in a prefix of its own.
+WINDOWS_ARCHS := i686 x86_64
+windows-deps: deps
+	@cmake/ensure-windows-packages.sh
+	@cmake/windows-deps.sh
+
+windows: windows-deps
+	@for arch in $(WINDOWS_ARCHS); do \
+	  cmake --preset windows-$$arch && cmake --build --preset windows-$$arch || exit 1; \
+	done
+
+# The test groups that pass under Wine on both architectures; the others
+# are not yet ported (README). WINDOWS_TESTS=. runs every case.
+WINDOWS_TESTS ?= ^(AtomicReplacementFaultTest|AtomicReplacementTest|CArrayTest|CharsetTest|CListTest|CMRUModelTest|CRecentModelEntryTest|CStringTest|CStringCodePageTest|CallingWrapperTest|CodePageConversionTest|ComFactoryTest|CompanionTest|DomEngineTest|FaultInjectionTest|FileLockTest|FoldersTest|HostileInputTest|ListFaultTest|LoadSaveTest|LogFaultTest|LogReaderTest|LogRecordsTest|LogRoundTripTest|LogThreadsTest|ModuleTest|RegFileTest|RegistryStoreTest|RegistryViewTest|SurfaceTest|TextLogFaultTest|VersionTest|VxRegistryTest|XMLLoggerTest|XPathTest|XmlProcessorLifetime|XmlProcessorReaders|XmlProcessorTest|FuzzRegressionTest)\.
+test-windows: windows
+	@status=0; for arch in $(WINDOWS_ARCHS); do \
+	  echo "==== Windows $$arch under Wine"; \
+	  cmake/wine-run.sh $$arch ctest --preset windows-$$arch --timeout 120 -R '$(WINDOWS_TESTS)' || status=1; \
+	done; exit $$status
 
 clean:
 	rm -rf build

@@ -133,10 +133,10 @@ void WriteListFile(const CString& name, const EntryArray& entries, long maxEntri
       error.m_cause == CFileException::sharingViolation) {
     return;
   }
-  ReplaceListFile(name, entries, maxEntries);
+  ReplaceListFile(name, entries, maxEntries, current);
 }
 
-void ReplaceListFile(const CString& name, const EntryArray& entries, long maxEntries) {
+void ReplaceListFile(const CString& name, const EntryArray& entries, long maxEntries, CFile& guard) {
   if (name.IsEmpty()) return;
   AtomicReplacement replacement(name.GetStdString(), Durability::PowerLoss);
   if (replacement.Create() != 0) return;
@@ -163,6 +163,8 @@ void ReplaceListFile(const CString& name, const EntryArray& entries, long maxEnt
     }
   }
   if (!text.empty()) check(replacement.Write(text.data(), text.size()));
+  // Windows refuses to rename over a file anyone holds open, our own read included.
+  if (kReplaceNeedsTargetClosed) guard.Abort();
   check(replacement.Commit());
 }
 

@@ -44,8 +44,9 @@ ListState ReadListFileHolding(const CString& name, long maxEntries, EntryParts p
 // file intact (but for a failed sync of the folder after the rename).
 void WriteListFile(const CString& name, const EntryArray& entries, long maxEntries);
 // WriteListFile for a caller whose shared open of the file, held from its
-// read, has already ruled out an exclusive holder.
-void ReplaceListFile(const CString& name, const EntryArray& entries, long maxEntries);
+// read in guard, has already ruled out an exclusive holder. The guard is
+// closed before the rename where the system refuses to rename over it.
+void ReplaceListFile(const CString& name, const EntryArray& entries, long maxEntries, CFile& guard);
 
 // Updates hold the lock of this file beside the list across their read,
 // change and save; past the wait they leave the list as it is.

@@ -46,7 +46,7 @@ void ChangeListFile(const CString& name, long maxEntries, Change change) {
   if (state == ListState::Unreadable) return;
   change(entries);
   if (state == ListState::Read) {
-    kelmshore::detail::ReplaceListFile(name, entries, maxEntries);
+    kelmshore::detail::ReplaceListFile(name, entries, maxEntries, held);
   } else {
     WriteListFile(name, entries, maxEntries);
   }

@@ -12,6 +12,15 @@
 
 namespace kelmshore::detail {
 
+// Whether the system refuses to rename over a file that anyone holds open,
+// as Windows does: there it passes over no holder by itself, and a caller's
+// own open of the target must be closed before Commit.
+#if defined(_WIN32)
+inline constexpr bool kReplaceNeedsTargetClosed = true;
+#else
+inline constexpr bool kReplaceNeedsTargetClosed = false;
+#endif
+
 enum class Durability {
   ProcessCrash,  // survives the program being killed (rename only)
   PowerLoss,     // also survives the machine stopping (data and folder synced)

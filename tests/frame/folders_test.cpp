@@ -7,10 +7,8 @@
 
 #include <cstring>
 #include <optional>
-#include <pwd.h>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -30,10 +28,7 @@ FolderResult Call(int (*function)(char*)) {
   return {length, length >= 0 ? std::string(buffer) : std::string()};
 }
 
-std::string PasswordHome() {
-  const struct passwd* entry = ::getpwuid(::geteuid());
-  return entry != nullptr ? entry->pw_dir : "";
-}
+using kelmshore::test::PasswordHome;
 
 struct AppDataCase {
   const char* what;
@@ -43,6 +38,7 @@ struct AppDataCase {
 };
 
 TEST(FoldersTest, AppDataFollowsXdgDataHome) {
+  KELMSHORE_POSIX_ONLY("the bases are the shell's folders (see ShellFoldersOnWindows)");
   const AppDataCase cases[] = {
       {"plain base", "/data/home", "/home/u", "/data/home/" + kProduct},
       {"base ending in a separator", "/data/home/", "/home/u", "/data/home/" + kProduct},
@@ -63,6 +59,7 @@ TEST(FoldersTest, AppDataFollowsXdgDataHome) {
 }
 
 TEST(FoldersTest, LengthIsBasePlusThirty) {
+  KELMSHORE_POSIX_ONLY("the bases are the shell's folders (see ShellFoldersOnWindows)");
   ScopedEnv xdg("XDG_DATA_HOME", std::string("/srv/appdata"));
   const FolderResult r = Call(GetAppDataPath);
   EXPECT_EQ(r.length, 12 + 30);
@@ -71,6 +68,7 @@ TEST(FoldersTest, LengthIsBasePlusThirty) {
 }
 
 TEST(FoldersTest, ProgramDataTakesFirstAbsoluteXdgDataDir) {
+  KELMSHORE_POSIX_ONLY("the bases are the shell's folders (see ShellFoldersOnWindows)");
   {
     ScopedEnv dirs("XDG_DATA_DIRS", std::string("relative::/usr/share:/opt/share"));
     EXPECT_EQ(Call(GetPrgmDataPath).path, "/usr/share/" + kProduct);
@@ -82,6 +80,7 @@ TEST(FoldersTest, ProgramDataTakesFirstAbsoluteXdgDataDir) {
 }
 
 TEST(FoldersTest, TooLongBaseFailsWithoutWritingTheBuffer) {
+  KELMSHORE_POSIX_ONLY("the bases are the shell's folders (see ShellFoldersOnWindows)");
   // 229 bytes of base + 30 = 259, the longest path that fits.
   const std::string fits = "/" + std::string(228, 'a');
   {
@@ -97,6 +96,7 @@ TEST(FoldersTest, TooLongBaseFailsWithoutWritingTheBuffer) {
 }
 
 TEST(FoldersTest, NothingIsCreated) {
+  KELMSHORE_POSIX_ONLY("the bases are the shell's folders (see ShellFoldersOnWindows)");
   kelmshore::test::TempDir dir;
   const std::string base = dir.File("not-there");
   ScopedEnv xdg("XDG_DATA_HOME", base);
@@ -105,6 +105,7 @@ TEST(FoldersTest, NothingIsCreated) {
 }
 
 TEST(FoldersTest, ThreadsCallAtOnce) {
+  KELMSHORE_POSIX_ONLY("the bases are the shell's folders (see ShellFoldersOnWindows)");
   ScopedEnv xdg("XDG_DATA_HOME", std::string("/data/threads"));
   FolderResult results[2];
   std::thread a([&] {
@@ -118,6 +119,28 @@ TEST(FoldersTest, ThreadsCallAtOnce) {
   EXPECT_EQ(results[0].path, "/data/threads/" + kProduct);
   EXPECT_EQ(results[0].path, results[1].path);
   EXPECT_EQ(results[0].length, results[1].length);
+}
+
+// SHGetFolderPath's folders, as Wine keeps them for the user running it.
+TEST(FoldersTest, ShellFoldersOnWindows) {
+  if (!kelmshore::test::kOnWindows) GTEST_SKIP() << "Windows only: the shell's folders";
+  const std::string user = kelmshore::test::EnvironmentValue("USERNAME");
+  const std::string product = "Quarnel\\Veltrane Meridan v12\\";
+  const struct {
+    const char* function;
+    int (*call)(char*);
+    std::string expected;
+  } cases[] = {
+      {"GetAppDataPath", GetAppDataPath, "C:\\users\\" + user + "\\AppData\\Roaming\\" + product},
+      {"GetPrgmDataPath", GetPrgmDataPath, "C:\\ProgramData\\" + product},
+      {"GetUsersDocPath", GetUsersDocPath, "C:\\users\\Public\\Documents\\" + product},
+  };
+  for (const auto& c : cases) {
+    const FolderResult r = Call(c.call);
+    EXPECT_EQ(r.path, c.expected) << c.function;
+    EXPECT_EQ(r.length, static_cast<int>(c.expected.size())) << c.function;
+    EXPECT_FALSE(kelmshore::test::PathExists(c.expected)) << c.function << ": nothing is created";
+  }
 }
 
 }  // namespace

@@ -79,8 +79,11 @@ TEST(AtomicReplacementFaultTest, EveryFaultIsReportedAndKeepsTheOldFile) {
     const ScopedFaultInjection injection(counter);
     ASSERT_EQ(Replace(target, "new"), 0);
   }
+  // The content, then the folder on POSIX; Windows renames write-through
+  // in place of the folder's sync.
+  const kelmshore::test::PerPlatform<int> contentAndFolder{2, 1};
   const int syncs = counter.Count(FileOperation::Sync);
-  ASSERT_EQ(syncs, 2);  // the content, then the folder
+  ASSERT_EQ(syncs, contentAndFolder.Native());
   const int rounds = kelmshore::test::ForEachFault(counter, [&](FileOperation operation, int nth, int error) {
     WriteFileBytes(target, "old");
     FaultPlan plan(operation, nth, error);
@@ -88,11 +91,11 @@ TEST(AtomicReplacementFaultTest, EveryFaultIsReportedAndKeepsTheOldFile) {
       const ScopedFaultInjection injection(plan);
       EXPECT_EQ(Replace(target, "new"), error);
     }
-    const bool afterRename = operation == FileOperation::Sync && nth == syncs;
+    const bool afterRename = operation == FileOperation::Sync && nth == 2;
     EXPECT_EQ(ReadFileBytes(target), afterRename ? "new" : "old");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
   });
-  EXPECT_EQ(rounds, 18);  // open, write, two syncs, close and rename, three errors each
+  EXPECT_EQ(rounds, 3 * (4 + syncs));  // open, write, the syncs, close and rename, three errors each
 }
 
 // Content written by name after the handle was closed is synced before the

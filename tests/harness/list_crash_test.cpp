@@ -25,7 +25,7 @@ constexpr int kUpdates = 8;
 constexpr int kMoments = 100;
 
 class ListCrashTest : public kelmshore::test::ListTest {
- protected:
+ public:
   static std::string UpdateLine(int update) {
     return (update % 2 == 0 ? "1" : "0") + ("/models/new-" + std::to_string(update) + ".dat");
   }
@@ -35,6 +35,8 @@ class ListCrashTest : public kelmshore::test::ListTest {
     for (int update = from; update < to; ++update) list.UpdateMRUList(UpdateLine(update).c_str());
   }
 
+
+ protected:
   // Removes what a killed save left beside the list; returns how many.
   int RemoveTemporaryFiles() const {
     int removed = 0;
@@ -44,6 +46,12 @@ class ListCrashTest : public kelmshore::test::ListTest {
     return removed;
   }
 };
+
+// Arguments: the first update and the one after the last.
+KELMSHORE_CHILD_ENTRY(ListUpdatesToKill) {
+  ListCrashTest::RunUpdates(std::stoi(arguments.at(0)), std::stoi(arguments.at(1)));
+  return 0;
+}
 
 TEST_F(ListCrashTest, KilledSavesLeaveTheOldOrTheNewListWhole) {
   Lines lines;
@@ -68,7 +76,7 @@ TEST_F(ListCrashTest, KilledSavesLeaveTheOldOrTheNewListWhole) {
   for (int moment = 1; moment <= kMoments; ++moment) {
     SCOPED_TRACE("killed before file operation " + std::to_string(moment));
     WriteList(initial);
-    ASSERT_EQ(RunKilledAtMoment(moment, [] { RunUpdates(0, kUpdates); }), ChildEnd::Killed);
+    ASSERT_EQ(RunKilledAtMoment(moment, "ListUpdatesToKill", {"0", std::to_string(kUpdates)}), ChildEnd::Killed);
     leftovers += RemoveTemporaryFiles();
     int underway = 0;
     while (underway + 1 < kUpdates && starts[underway + 1] < moment) ++underway;

@@ -42,6 +42,14 @@ std::string LoadedModels(const std::string& name) {
   return Describe(logger.Models());
 }
 
+// Arguments: the log's file name.
+KELMSHORE_CHILD_ENTRY(LogMessagesToKill) {
+  TestLogger logger(arguments.at(0));
+  logger.LoadLogs();
+  for (int i = 0; i < kMessages; ++i) logger.AddLog(Message(i).c_str(), i % 3, i);
+  return 0;
+}
+
 TEST(LogCrashTest, KilledSavesLeaveAWholePrefixOfTheMessages) {
   TempDir dir;
   const std::string name = dir.File("processing.xml");
@@ -60,12 +68,6 @@ TEST(LogCrashTest, KilledSavesLeaveAWholePrefixOfTheMessages) {
     }
     ASSERT_GE(moments, kMoments) << "too few moments in the messages";
   }
-  const auto run = [&] {
-    TestLogger logger(name);
-    logger.LoadLogs();
-    for (int i = 0; i < kMessages; ++i) logger.AddLog(Message(i).c_str(), i % 3, i);
-  };
-
   int kept = 0;
   int replaced = 0;
   int leftovers = 0;
@@ -73,7 +75,7 @@ TEST(LogCrashTest, KilledSavesLeaveAWholePrefixOfTheMessages) {
   for (int moment = 1; moment <= kMoments; ++moment) {
     SCOPED_TRACE("killed before file operation " + std::to_string(moment));
     WriteInitialLog(name);
-    ASSERT_EQ(RunKilledAtMoment(moment, run), ChildEnd::Killed);
+    ASSERT_EQ(RunKilledAtMoment(moment, "LogMessagesToKill", {name}), ChildEnd::Killed);
     for (const auto& item : std::filesystem::directory_iterator(dir.path())) {
       if (item.path() != name) leftovers += std::filesystem::remove(item.path()) ? 1 : 0;
     }

@@ -70,8 +70,10 @@ TEST(TextLogFaultTest, ErrorsReachTheCallerAndTheFileHoldsWhatWasWrittenBefore) 
           kelmshore::test::ExpectInjectedError(e, error);
         }
         EXPECT_EQ(result, c.steps[i].result);
-        EXPECT_EQ(ReadFileBytes(name), c.steps[i].bytes);
+        // Held without sharing until the close: the size, then the bytes.
+        EXPECT_EQ(kelmshore::test::FileSize(name), c.steps[i].bytes.size());
       }
+      EXPECT_EQ(ReadFileBytes(name), c.steps.back().bytes);
       EXPECT_TRUE(plan.Fired());
     }
   }

@@ -4,14 +4,15 @@
 
 #include "log/log_describe.h"
 #include "log/test_logger.h"
+#include "support/child_process.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
+#include <chrono>
+#include <filesystem>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <thread>
 
 namespace {
 
@@ -57,6 +58,7 @@ TEST(LogFileTest, TextKeepsItsBytesInTheCodePage) {
     const char* locale;
     const char* name;
   } cases[] = {{"en_US.CP1252", "caf\xE9 \x80"}, {"ja_JP.SJIS", "\x95\x5C\x8E\xA6"}, {"C.UTF-8", "caf\xC3\xA9"}};
+  int ran = 0;
   std::string missing;
   for (const auto& c : cases) {
     kelmshore::test::ScopedThreadLocale locale(c.locale);
@@ -64,6 +66,7 @@ TEST(LogFileTest, TextKeepsItsBytesInTheCodePage) {
       missing += std::string(" ") + c.locale;
       continue;
     }
+    ++ran;
     TempDir dir;
     TestLogger logger(dir.File("text.xml"));
     logger.AddModelNode(c.name);
@@ -73,17 +76,41 @@ TEST(LogFileTest, TextKeepsItsBytesInTheCodePage) {
     EXPECT_EQ(Describe(reader.Models()), std::string(c.name) + " s0 w1 e0 [1/1:line one\r\nline two\ttab;]")
         << c.locale;
   }
-  if (!missing.empty()) GTEST_SKIP() << "locales not installed:" << missing;
+  // Windows has one code page per process: the others cannot apply there.
+  if (kelmshore::test::kOnWindows ? ran == 0 : !missing.empty()) GTEST_SKIP() << "code pages not active:" << missing;
 }
 
+// The model's name holds an e with an acute accent, read in the active code page.
 TEST(LogFileTest, ReadsFilesOtherToolsWrote) {
-  const std::string expected = "pump \xC3\xA9 s1 w1 e1 [1/2:low flow;2/3:no outlet;]";
-  kelmshore::test::ScopedThreadLocale utf8("C.UTF-8");
-  for (const char* name : {"indented.xml", "crlf_bom.xml", "utf16le.xml"}) {
-    TestLogger logger(kFixtures + name);
-    ASSERT_TRUE(logger.LoadLogs()) << name;
-    EXPECT_EQ(Describe(logger.Models()), expected) << name;
+  const struct {
+    const char* locale;
+    const char* accented;
+  } pages[] = {{"C.UTF-8", "\xC3\xA9"}, {"en_US.CP1252", "\xE9"}, {"ja_JP.SJIS", "?"}};
+  int ran = 0;
+  std::string missing;
+  for (const auto& page : pages) {
+    kelmshore::test::ScopedThreadLocale locale(page.locale);
+    if (!locale.Active()) {
+      missing += locale.Missing() + "; ";
+      continue;
+    }
+    ++ran;
+    const std::string expected = std::string("pump ") + page.accented + " s1 w1 e1 [1/2:low flow;2/3:no outlet;]";
+    for (const char* name : {"indented.xml", "crlf_bom.xml", "utf16le.xml"}) {
+      TestLogger logger(kFixtures + name);
+      ASSERT_TRUE(logger.LoadLogs()) << name;
+      EXPECT_EQ(Describe(logger.Models()), expected) << page.locale << ", " << name;
+    }
   }
+  // Windows has one code page per process: the others cannot apply there.
+  if (kelmshore::test::kOnWindows ? ran == 0 : !missing.empty()) GTEST_SKIP() << missing;
+}
+
+// Arguments: the log's file name. Logs messages until killed.
+KELMSHORE_CHILD_ENTRY(LogWithoutEnd) {
+  TestLogger logger(arguments.at(0));
+  logger.AddModelNode("pump");
+  for (int i = 0;; ++i) logger.AddLog(CString(std::to_string(i).c_str()), 1, 1);
 }
 
 // A child logs messages without end; the parent kills it at different
@@ -93,17 +120,17 @@ TEST(LogFileTest, KilledWhileSavingLeavesALoadableLog) {
   const std::string file = dir.File("killed.xml");
   int loaded = 0;
   for (int round = 0; round < 25; ++round) {
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      TestLogger logger(file);
-      logger.AddModelNode("pump");
-      for (int i = 0;; ++i) logger.AddLog(CString(std::to_string(i).c_str()), 1, 1);
+    std::filesystem::remove(file);
+    kelmshore::test::ChildProcess child = kelmshore::test::StartChild("LogWithoutEnd", {file});
+    ASSERT_TRUE(child.Started());
+    // From the first save on: a child program may take long to start.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (round > 0 && !kelmshore::test::PathExists(file) && std::chrono::steady_clock::now() < giveUp) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ::usleep(static_cast<useconds_t>(2000 + round * 700));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    std::this_thread::sleep_for(std::chrono::microseconds(2000 + round * 700));
+    child.Kill();
+    child.Wait();
 
     if (!kelmshore::test::PathExists(file)) continue;  // killed before the first save
     TestLogger reader(file);

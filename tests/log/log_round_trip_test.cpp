@@ -44,6 +44,7 @@ std::vector<CodePage> CodePages() {
 }
 
 TEST(LogRoundTripTest, RandomTextSurvivesSaveAndLoad) {
+  int ran = 0;
   std::string missing;
   for (const CodePage& page : CodePages()) {
     kelmshore::test::ScopedThreadLocale locale(page.locale);
@@ -51,6 +52,7 @@ TEST(LogRoundTripTest, RandomTextSurvivesSaveAndLoad) {
       missing += std::string(" ") + page.locale;
       continue;
     }
+    ++ran;
     std::mt19937 random(20261223);
     std::uniform_int_distribution<std::size_t> pick(0, page.tokens.size() - 1);
     std::uniform_int_distribution<int> length(0, 12);
@@ -81,7 +83,8 @@ TEST(LogRoundTripTest, RandomTextSurvivesSaveAndLoad) {
           << page.locale << " round " << round;
     }
   }
-  if (!missing.empty()) GTEST_SKIP() << "locales not installed:" << missing;
+  // Windows has one code page per process: the others cannot apply there.
+  if (kelmshore::test::kOnWindows ? ran == 0 : !missing.empty()) GTEST_SKIP() << "code pages not active:" << missing;
 }
 
 }  // namespace

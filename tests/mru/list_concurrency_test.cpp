@@ -4,103 +4,99 @@
 #include "platform/os_errors.h"
 #include "mru/list_file.h"
 #include "platform/file_lock.h"
-#include "textlog/child_process.h"
+#include "support/child_process.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <set>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 using kelmshore::detail::FileLock;
 using kelmshore::test::Lines;
+using kelmshore::test::ChildProcess;
 using kelmshore::test::StartChild;
-using kelmshore::test::WaitChild;
+using kelmshore::test::TempDir;
 
 using namespace std::chrono_literals;
 
-// A pipe whose write end the parent closes to start all children at once,
-// or a child writes to, to say how far it got.
-class Pipe {
- public:
-  Pipe() {
-    if (::pipe(m_fds) != 0) m_fds[0] = m_fds[1] = -1;
-  }
-  ~Pipe() {
-    CloseRead();
-    CloseWrite();
-  }
-  Pipe(const Pipe&) = delete;
-  Pipe& operator=(const Pipe&) = delete;
-  void CloseRead() { Close(m_fds[0]); }
-  void CloseWrite() { Close(m_fds[1]); }
-  bool Signal() { return ::write(m_fds[1], "x", 1) == 1; }
-  bool WaitForSignal() {
-    char byte = 0;
-    return ::read(m_fds[0], &byte, 1) == 1;
-  }
-  void WaitForClose() {
-    char byte = 0;
-    while (::read(m_fds[0], &byte, 1) > 0) {
-    }
-  }
+// Children say how far they got by creating marker files, which the
+// parent waits for: the same on every platform.
+void Mark(const std::string& marker) { kelmshore::test::WriteFileBytes(marker, ""); }
 
- private:
-  static void Close(int& fd) {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
+bool WaitForMark(const std::string& marker) {
+  const auto giveUp = std::chrono::steady_clock::now() + 60s;
+  while (!kelmshore::test::PathExists(marker)) {
+    if (std::chrono::steady_clock::now() > giveUp) return false;
+    std::this_thread::sleep_for(1ms);
   }
-  int m_fds[2];
-};
+  return true;
+}
+
+std::string SharedLine(int program, int model) {
+  return std::string(model % 2 == 0 ? "1" : "0") + "/models/p" + std::to_string(program) + "/m" +
+         std::to_string(model) + ".dat";
+}
+
+// Long entries, so that one save takes several writes.
+std::string LongLine(int model) { return "0/models/" + std::string(2000, 'a') + std::to_string(model) + ".dat"; }
+
+constexpr int kPrograms = 4;
+constexpr int kModels = 8;
+
+// Arguments: the program's number.
+KELMSHORE_CHILD_ENTRY(RecordEightModels) {
+  CMRUModel list;
+  for (int m = 0; m < kModels; ++m) list.UpdateMRUList(SharedLine(std::stoi(arguments.at(0)), m).c_str());
+  return 0;
+}
+
+// Arguments: a marker file's prefix; marks each finished update, updates until killed.
+KELMSHORE_CHILD_ENTRY(UpdateUntilKilled) {
+  CMRUModel list;
+  for (int update = 0;; ++update) {
+    list.UpdateMRUList(LongLine(update % 41).c_str());
+    if (update < 2) Mark(arguments.at(0) + std::to_string(update));
+  }
+}
+
+// Arguments: the lock's name, a marker file, the milliseconds to hold the lock.
+KELMSHORE_CHILD_ENTRY(HoldTheListLock) {
+  FileLock lock;
+  if (lock.Acquire(arguments.at(0), 0ms) != 0) return 1;
+  Mark(arguments.at(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(std::stoll(arguments.at(2))));
+  return 0;
+}
 
 class ListConcurrencyTest : public kelmshore::test::ListTest {};
 
 TEST_F(ListConcurrencyTest, FourProgramsRecordingAtOnceLoseNothing) {
-  constexpr int kPrograms = 4;
-  constexpr int kModels = 8;
-  const auto lineOf = [](int program, int model) {
-    return std::string(model % 2 == 0 ? "1" : "0") + "/models/p" + std::to_string(program) + "/m" +
-           std::to_string(model) + ".dat";
-  };
-  Pipe start;
-  std::vector<pid_t> children;
-  for (int p = 0; p < kPrograms; ++p) {
-    children.push_back(StartChild([&] {
-      start.CloseWrite();
-      start.WaitForClose();
-      CMRUModel list;
-      for (int m = 0; m < kModels; ++m) list.UpdateMRUList(lineOf(p, m).c_str());
-      return 0;
-    }));
-  }
-  start.CloseWrite();
-  for (pid_t child : children) EXPECT_EQ(WaitChild(child), 0);
+  std::vector<ChildProcess> children;
+  for (int p = 0; p < kPrograms; ++p) children.push_back(StartChild("RecordEightModels", {std::to_string(p)}));
+  for (ChildProcess& child : children) EXPECT_EQ(child.Wait(), 0);
 
   CMRUModel list;
   const Lines loaded = LoadedLines(list);
   std::set<std::string> expected;
   for (int p = 0; p < kPrograms; ++p) {
-    for (int m = 0; m < kModels; ++m) expected.insert(lineOf(p, m));
+    for (int m = 0; m < kModels; ++m) expected.insert(SharedLine(p, m));
   }
   EXPECT_EQ(std::set<std::string>(loaded.begin(), loaded.end()), expected);
   EXPECT_TRUE(std::is_partitioned(loaded.begin(), loaded.end(), [](const std::string& l) { return l[0] == '1'; }));
 }
 
 TEST_F(ListConcurrencyTest, ProgramKilledWhileSavingLeavesAWholeList) {
-  // Long entries, so that one save takes several writes.
-  const auto lineOf = [](int model) { return "0/models/" + std::string(2000, 'a') + std::to_string(model) + ".dat"; };
   std::set<std::string> known;
   Lines lines;
-  for (int m = 0; m <= 40; ++m) known.insert(lineOf(m));
-  for (int m = 0; m < 40; ++m) lines.push_back(lineOf(m));
+  for (int m = 0; m <= 40; ++m) known.insert(LongLine(m));
+  for (int m = 0; m < 40; ++m) lines.push_back(LongLine(m));
   WriteList(Stored(lines));
 
   // Each round kills a program that updates the list over and over, at a
@@ -108,25 +104,17 @@ TEST_F(ListConcurrencyTest, ProgramKilledWhileSavingLeavesAWholeList) {
   constexpr int kRounds = 6;
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    Pipe progress;
-    const pid_t child = StartChild([&] {
-      progress.CloseRead();
-      CMRUModel list;
-      for (int update = 0;; ++update) {
-        list.UpdateMRUList(lineOf(update % 41).c_str());
-        progress.Signal();
-      }
-      return 0;
-    });
-    ASSERT_GT(child, 0);
-    progress.CloseWrite();
-    ASSERT_TRUE(progress.WaitForSignal());
+    const TempDir markers;
+    const std::string updated = markers.File("updated-");
+    ChildProcess child = StartChild("UpdateUntilKilled", {updated});
+    ASSERT_TRUE(child.Started());
+    ASSERT_TRUE(WaitForMark(updated + "0"));
     const auto first = std::chrono::steady_clock::now();
-    ASSERT_TRUE(progress.WaitForSignal());
+    ASSERT_TRUE(WaitForMark(updated + "1"));
     const auto oneUpdate = std::chrono::steady_clock::now() - first;
     std::this_thread::sleep_for(oneUpdate * round / kRounds);
-    ::kill(child, SIGKILL);
-    EXPECT_EQ(WaitChild(child), -1);
+    child.Kill();
+    EXPECT_EQ(child.Wait(), -1);
 
     CMRUModel list;
     const Lines loaded = LoadedLines(list);
@@ -141,33 +129,26 @@ TEST_F(ListConcurrencyTest, ProgramKilledWhileSavingLeavesAWholeList) {
 
 TEST_F(ListConcurrencyTest, UpdateWaitsForTheLockForABoundedTime) {
   const std::string lockName = kelmshore::detail::ListLockName(CMRUModel().GetFileName()).GetStdString();
+  const TempDir markers;
   // Starts a program that holds the list's lock for a while; returns once it does.
-  const auto holdLock = [&](std::chrono::milliseconds holdFor) {
-    Pipe held;
-    const pid_t child = StartChild([&] {
-      held.CloseRead();
-      FileLock lock;
-      if (lock.Acquire(lockName, 0ms) != 0) return 1;
-      held.Signal();
-      std::this_thread::sleep_for(holdFor);
-      return 0;
-    });
-    held.CloseWrite();
-    return held.WaitForSignal() ? child : -1;
+  const auto holdLock = [&](const char* marker, std::chrono::milliseconds holdFor) {
+    ChildProcess child = StartChild("HoldTheListLock", {lockName, markers.File(marker), std::to_string(holdFor.count())});
+    EXPECT_TRUE(WaitForMark(markers.File(marker)));
+    return child;
   };
   CMRUModel list;
-  const pid_t brief = holdLock(300ms);
-  ASSERT_GT(brief, 0);
+  ChildProcess brief = holdLock("brief", 300ms);
+  ASSERT_TRUE(brief.Started());
   list.UpdateMRUList("1/models/waited.dat");
-  EXPECT_EQ(WaitChild(brief), 0);
+  EXPECT_EQ(brief.Wait(), 0);
   EXPECT_EQ(ReadList(), Stored({"1/models/waited.dat"}));
 
-  const pid_t stuck = holdLock(1h);
-  ASSERT_GT(stuck, 0);
+  ChildProcess stuck = holdLock("stuck", 1h);
+  ASSERT_TRUE(stuck.Started());
   list.UpdateMRUList("1/models/given-up.dat");
   EXPECT_EQ(ReadList(), Stored({"1/models/waited.dat"}));
-  ::kill(stuck, SIGKILL);
-  WaitChild(stuck);
+  stuck.Kill();
+  stuck.Wait();
 
   list.UpdateMRUList("1/models/after.dat");  // the lock died with its holder
   EXPECT_EQ(ReadList(), Stored({"1/models/after.dat", "1/models/waited.dat"}));

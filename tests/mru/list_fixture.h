@@ -5,6 +5,7 @@
 #include <kelmshore/frame/folders.h>
 #include <kelmshore/mru/mru_model.h>
 
+#include "support/app_data.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +60,7 @@ class ListTest : public ::testing::Test {
   }
 
   TempDir m_dir;
-  ScopedEnv m_dataHome{"XDG_DATA_HOME", m_dir.path()};
+  ScopedAppDataBase m_dataHome{m_dir.path()};
   std::string m_folder;  // ends in a separator
 };
 

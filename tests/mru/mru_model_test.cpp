@@ -2,15 +2,14 @@
 #include <kelmshore/platform/file.h>
 
 #include "mru/list_fixture.h"
-#include "textlog/child_process.h"
+#include "support/child_process.h"
+#include "support/file_size_limit.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <string>
-#include <sys/resource.h>
 
 namespace {
 
@@ -18,15 +17,15 @@ using kelmshore::test::EntryArray;
 using kelmshore::test::Lines;
 using kelmshore::test::ReadFileBytes;
 using kelmshore::test::RunInChild;
-using kelmshore::test::ScopedEnv;
 
 class CMRUModelTest : public kelmshore::test::ListTest {};
 
 TEST_F(CMRUModelTest, FileNameDoublesTheSeparatorBeforeTheListName) {
+  const std::string& s = kelmshore::test::kSeparator;
   CMRUModel list;
-  EXPECT_EQ(list.GetFileName(), (m_folder + "/veltranex.mru").c_str());
+  EXPECT_EQ(list.GetFileName(), (m_folder + s + "veltranex.mru").c_str());
   list.SetParameters(1, 40);
-  EXPECT_EQ(list.GetFileName(), (m_folder + "/lindqvart.mru").c_str());
+  EXPECT_EQ(list.GetFileName(), (m_folder + s + "lindqvart.mru").c_str());
   list.UpdateMRUList("1/models/pump.dat");
   EXPECT_EQ(ReadFileBytes(ListPath("lindqvart.mru")), "1/models/pump.dat\r\n");
   EXPECT_FALSE(kelmshore::test::PathExists(ListPath()));
@@ -34,10 +33,13 @@ TEST_F(CMRUModelTest, FileNameDoublesTheSeparatorBeforeTheListName) {
   CMRUModel copy(list);
   EXPECT_EQ(copy.GetFileName(), list.GetFileName());
   copy = CMRUModel();
-  EXPECT_EQ(copy.GetFileName(), (m_folder + "/veltranex.mru").c_str());
+  EXPECT_EQ(copy.GetFileName(), (m_folder + s + "veltranex.mru").c_str());
 
-  ScopedEnv tooLong("XDG_DATA_HOME", "/" + std::string(300, 'x'));
-  EXPECT_EQ(list.GetFileName(), "");  // no folder, so no list at the root
+  // A base that gives no product folder, so no list at the root: too long
+  // for one on POSIX; on Windows a missing one, which the shell refuses.
+  const kelmshore::test::PlatformText noFolder{"/" + std::string(300, 'x'), m_dir.File("missing")};
+  const kelmshore::test::ScopedAppDataBase unusable(noFolder.Native());
+  EXPECT_EQ(list.GetFileName(), "");
 }
 
 TEST_F(CMRUModelTest, WithoutAFileAChangeCreatesIt) {
@@ -243,31 +245,32 @@ TEST_F(CMRUModelTest, SaveLeavesNoTemporaryFileBehind) {
   CMRUModel list;
   for (int i = 0; i < 3; ++i) list.UpdateMRUList(("0/m/" + std::to_string(i) + ".dat").c_str());
   std::vector<std::string> names;
-  for (const auto& item : std::filesystem::directory_iterator(m_folder)) names.push_back(item.path().filename());
+  for (const auto& item : std::filesystem::directory_iterator(m_folder)) names.push_back(item.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"veltranex.mru", "veltranex.mru.lock"}));
 }
 
+KELMSHORE_CHILD_ENTRY(UpdateTheListPastALimit) {
+  if (!kelmshore::test::LimitFileSize(1024)) return 10;
+  CMRUModel list;
+  try {
+    list.UpdateMRUList("0/models/new.dat");
+    return 1;
+  } catch (CFileException* e) {
+    const bool diskFull = e->m_cause == CFileException::diskFull;
+    e->Delete();
+    return diskFull ? 0 : 2;
+  }
+}
+
 // A write error while saving reaches the caller, and the stored list stays whole.
 TEST_F(CMRUModelTest, FailedSaveKeepsTheStoredList) {
+  KELMSHORE_POSIX_ONLY("a process cannot limit the size of the files it writes (the harness injects the same errors)");
   Lines lines;
   for (int i = 0; i < 40; ++i) lines.push_back("1/models/" + std::string(200, 'a') + std::to_string(i) + ".dat");
   const std::string stored = Stored(lines);
   WriteList(stored);
-  const int outcome = RunInChild([] {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{1024, 1024};
-    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
-    CMRUModel list;
-    try {
-      list.UpdateMRUList("0/models/new.dat");
-      return 1;
-    } catch (CFileException* e) {
-      const bool diskFull = e->m_cause == CFileException::diskFull;
-      e->Delete();
-      return diskFull ? 0 : 2;
-    }
-  });
+  const int outcome = RunInChild("UpdateTheListPastALimit");
   EXPECT_EQ(outcome, 0);
   EXPECT_EQ(ReadList(), stored);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder), {}), 2);  // the list and its lock

@@ -27,8 +27,7 @@ TEST(CodePageConversionTest, ShiftJisRoundTrip) {
 
 TEST(CodePageConversionTest, Utf8IsCheckedNotConverted) {
   for (const char* name : {"C.UTF-8", "C"}) {
-    kelmshore::test::ScopedThreadLocale locale(name);
-    ASSERT_TRUE(locale.Active()) << name;
+    KELMSHORE_REQUIRE_LOCALE(locale, name);
     EXPECT_EQ(ToUtf8("caf\xC3\xA9"), "caf\xC3\xA9") << name;
     EXPECT_EQ(ToUtf8("a\xFF" "b\xC3"), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD") << name;
     EXPECT_EQ(ToUtf8("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD") << name;  // a surrogate

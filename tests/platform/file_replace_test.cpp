@@ -1,14 +1,13 @@
 #include "platform/file_replace.h"
 #include "platform/os_errors.h"
 
+#include "support/file_modes.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -36,33 +35,34 @@ std::size_t EntriesIn(const std::string& folder) {
 constexpr Durability kDurabilities[] = {Durability::ProcessCrash, Durability::PowerLoss};
 
 TEST(AtomicReplacementTest, ReplacesKeepingPermissionsAndLinks) {
+  KELMSHORE_POSIX_ONLY("mode bits and symbolic links are POSIX's");
+  namespace fs = std::filesystem;
   for (const Durability durability : kDurabilities) {
     SCOPED_TRACE(durability == Durability::PowerLoss ? "PowerLoss" : "ProcessCrash");
     TempDir dir;
     const std::string target = dir.File("list.txt");
     ASSERT_EQ(Replace(target, "one", durability), 0);
     EXPECT_EQ(ReadFileBytes(target), "one");
-    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions(target, mode);
     ASSERT_EQ(Replace(target, "two", durability), 0);
-    struct stat info {};
-    ASSERT_EQ(::stat(target.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(fs::status(target).permissions(), mode);
 
     const std::string link = dir.File("link.txt");
-    ASSERT_EQ(::symlink("list.txt", link.c_str()), 0);
+    fs::create_symlink("list.txt", link);
     ASSERT_EQ(Replace(link, "three", durability), 0);
-    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(ReadFileBytes(target), "three");
     EXPECT_EQ(EntriesIn(dir.path()), 2u);  // no temporary file left behind
 
     // A link into another folder: the file is replaced there.
     const std::string inner = dir.File("inner");
-    ASSERT_TRUE(std::filesystem::create_directory(inner));
+    ASSERT_TRUE(fs::create_directory(inner));
     WriteFileBytes(inner + "/real.txt", "old");
     const std::string outer = dir.File("outer.txt");
-    ASSERT_EQ(::symlink("inner/real.txt", outer.c_str()), 0);
+    fs::create_symlink("inner/real.txt", outer);
     ASSERT_EQ(Replace(outer, "four", durability), 0);
-    EXPECT_TRUE(std::filesystem::is_symlink(outer));
+    EXPECT_TRUE(fs::is_symlink(outer));
     EXPECT_EQ(ReadFileBytes(inner + "/real.txt"), "four");
     EXPECT_EQ(EntriesIn(inner), 1u);
   }
@@ -87,11 +87,11 @@ TEST(AtomicReplacementTest, AbandonedReplacementLeavesTargetAsItWas) {
 }
 
 TEST(AtomicReplacementTest, ReadOnlyTargetFails) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  if (kelmshore::test::WritesReadOnlyFiles()) GTEST_SKIP() << "root may write any file";
   TempDir dir;
   const std::string target = dir.File("locked.txt");
   WriteFileBytes(target, "keep");
-  ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+  kelmshore::test::MakeReadOnly(target);
   EXPECT_EQ(Replace(target, "lost"), kelmshore::detail::kErrorAccessDenied);
   EXPECT_EQ(ReadFileBytes(target), "keep");
 }

@@ -1,5 +1,7 @@
 #include <kelmshore/platform/file.h>
 
+#include "support/child_process.h"
+#include "support/special_files.h"
 #include "support/test_support.h"
 #include "platform/os_errors.h"
 
@@ -7,9 +9,6 @@
 
 #include <cerrno>
 #include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -72,10 +71,17 @@ TEST(CStdioFileTest, OpenWithCreateTruncatesOnlyOnceTheLockIsHeld) {
   EXPECT_FALSE(second.Open(name.c_str(), kCreateReadWrite, &error));
   EXPECT_EQ(error.m_cause, CFileException::sharingViolation);
   EXPECT_FALSE(second.Open(name.c_str(), kReadSharing));
-  EXPECT_EQ(ReadFileBytes(name), "first\r\n");  // the refused open cut nothing
+  EXPECT_EQ(kelmshore::test::FileSize(name), 7u);  // the refused open cut nothing
 
   first.Close();
+  EXPECT_EQ(ReadFileBytes(name), "first\r\n");
   EXPECT_TRUE(second.Open(name.c_str(), kCreateReadWrite));
+}
+
+// Arguments: the file's name. Exits with 1 when the exclusive open succeeds.
+KELMSHORE_CHILD_ENTRY(OpenExclusively) {
+  CStdioFile other;
+  return other.Open(arguments.at(0).c_str(), kCreateReadWrite) ? 1 : 0;
 }
 
 TEST(CStdioFileTest, ExclusiveOpenRefusedWhileAnotherProcessHoldsTheFile) {
@@ -83,16 +89,8 @@ TEST(CStdioFileTest, ExclusiveOpenRefusedWhileAnotherProcessHoldsTheFile) {
   const std::string name = dir.File("shared.log");
   CStdioFile holder;
   ASSERT_TRUE(holder.Open(name.c_str(), kCreateReadWrite));
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    CStdioFile other;
-    ::_exit(other.Open(name.c_str(), kCreateReadWrite) ? 1 : 0);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the other process opened a file held exclusively";
+  EXPECT_EQ(kelmshore::test::RunInChild("OpenExclusively", {name}), 0)
+      << "the other process opened a file held exclusively";
 }
 
 TEST(CStdioFileTest, SharingReadersOpenTogether) {
@@ -112,22 +110,26 @@ TEST(CStdioFileTest, FailedOpensAreResults) {
   CStdioFile file;
   CFileException error;
   EXPECT_FALSE(file.Open(dir.File("missing/x.log").c_str(), kCreateReadWrite, &error));
-  EXPECT_EQ(error.m_cause, CFileException::fileNotFound);
+  // Windows names a missing folder apart from a missing file.
+  const kelmshore::test::PerPlatform<int> missingFolder{CFileException::fileNotFound, CFileException::badPath};
+  EXPECT_EQ(error.m_cause, missingFolder.Native());
   EXPECT_EQ(error.m_lOsError, kelmshore::detail::kErrorPathNotFound);
   EXPECT_FALSE(file.Open(dir.path().c_str(), CFile::modeRead, &error));  // a folder
   EXPECT_FALSE(file.IsOpen());
 }
 
 TEST(CStdioFileTest, OpeningAFifoWithoutWriterDoesNotHang) {
+  KELMSHORE_POSIX_ONLY("named pipes are no files there");
   TempDir dir;
   const std::string name = dir.File("pipe");
-  ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
+  ASSERT_TRUE(kelmshore::test::MakeFifo(name));
   CFile file;
   EXPECT_TRUE(file.Open(name.c_str(), kReadSharing));
   file.Close();
 }
 
 TEST(CStdioFileTest, FullDeviceThrowsFileExceptionByPointer) {
+  KELMSHORE_POSIX_ONLY("there is no always-full device (the harness injects the same errors)");
   CStdioFile file;
   ASSERT_TRUE(file.Open("/dev/full", CFile::modeWrite | CFile::shareDenyNone));
   file.WriteString("buffered");

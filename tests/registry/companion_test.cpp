@@ -27,7 +27,7 @@ std::string Registration(const std::string& subkey, const std::string& applicati
 class CompanionTest : public testing::Test {
  protected:
   CompanionTest() : m_program(m_store.File("lindqvart")) { WriteFileBytes(m_program, "#!/bin/sh\n"); }
-  void Register(const std::string& body) const { m_store.Add("lindqvart.reg", body); }
+  void Register(const std::string& body) { m_store.Add("lindqvart.reg", body); }
 
   TestStore m_store;
   const std::string m_program;

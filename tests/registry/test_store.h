@@ -1,47 +1,52 @@
-// A registry store in a temporary folder that the library reads for the
-// lifetime of the object.
+// The local-machine keys a case needs, for the lifetime of the object. The
+// keys are written as registry export files: on POSIX into a store folder
+// of its own that the library reads; on Windows the same files are also
+// applied to the real registry, in name order as the store applies them,
+// and the keys they wrote are removed again.
 #pragma once
 
+#include "support/test_registry.h"
 #include "support/test_support.h"
 
+#include <set>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace kelmshore::test {
 
 class TestStore {
  public:
   TestStore() : m_env("KELMSHORE_REGISTRY_DIR", m_dir.path()) {}
+  ~TestStore() { RemoveTestKeys(m_written); }
+  TestStore(const TestStore&) = delete;
+  TestStore& operator=(const TestStore&) = delete;
 
   // A version 5 export in UTF-8: the header, then body.
-  void Add(const std::string& name, const std::string& body) const {
-    WriteFileBytes(m_dir.File(name), "Windows Registry Editor Version 5.00\r\n\r\n" + body);
+  void Add(const std::string& name, const std::string& body) {
+    AddBytes(name, "Windows Registry Editor Version 5.00\r\n\r\n" + body);
   }
-  void AddBytes(const std::string& name, const std::string& bytes) const { WriteFileBytes(m_dir.File(name), bytes); }
+  // The same keys below Software in both views, for the cases that read
+  // them in the process's default view: on 32-bit Windows that is the 32-bit
+  // one, Software\Wow6432Node.
+  void AddInBothViews(const std::string& name, const std::string& body) {
+    std::string redirected = body;
+    const std::string from = "[HKLM\\Software\\";
+    const std::string to = "[HKLM\\Software\\Wow6432Node\\";
+    for (std::size_t at = redirected.find(from); at != std::string::npos; at = redirected.find(from, at + to.size())) {
+      redirected.replace(at, from.size(), to);
+    }
+    Add(name, body + redirected);
+  }
+  void AddBytes(const std::string& name, const std::string& bytes) {
+    WriteFileBytes(m_dir.File(name), bytes);
+    ApplyStoreToRegistry(m_dir.path(), m_written);
+  }
   std::string File(const std::string& name) const { return m_dir.File(name); }
   const std::string& Folder() const { return m_dir.path(); }
 
  private:
   TempDir m_dir;
   ScopedEnv m_env;
+  std::set<std::string> m_written;  // the keys to remove at the end
 };
-
-// Runs check (giving 0 to 255) as a user without privileges: root reads
-// every file, so under root it runs in a child that has given root up.
-// -1 when that child could not drop root.
-template <typename Check>
-int RunUnprivileged(Check check) {
-  if (::geteuid() != 0) return check();
-  const pid_t child = ::fork();
-  if (child == 0) {
-    constexpr unsigned kNobody = 65534;
-    if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(255);
-    ::_exit(check());
-  }
-  int status = 0;
-  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status) == 255 ? -1 : WEXITSTATUS(status);
-}
 
 }  // namespace kelmshore::test

@@ -6,9 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -23,7 +22,7 @@ constexpr int k64 = 1;
 
 TEST(VxRegistryTest, EnumRegGivesEachSubkeyThenEmptyText) {
   TestStore store;
-  store.Add("keys.reg", "[HKLM\\Software\\Parent\\MixedCase]\r\n[HKLM\\Software\\Parent\\other]\r\n"
+  store.AddInBothViews("keys.reg", "[HKLM\\Software\\Parent\\MixedCase]\r\n[HKLM\\Software\\Parent\\other]\r\n"
                         "[HKLM\\Software\\Leaf]\r\n");
   VX_Registry registry;
   for (const int view : {0, k64}) {
@@ -33,19 +32,31 @@ TEST(VxRegistryTest, EnumRegGivesEachSubkeyThenEmptyText) {
     EXPECT_EQ(std::string(registry.EnumReg("Software\\Parent", -1, view)), "");
     EXPECT_EQ(std::string(registry.EnumReg("Software\\Leaf", 0, view)), "");  // no subkeys
     EXPECT_EQ(std::string(registry.EnumReg("Software\\Missing", 0, view)), "");
-    EXPECT_EQ(std::string(registry.EnumReg("Software\\\\Parent", 0, view)), "");  // not a key path
+    // Not a key path for the store; Wine's registry skips the empty name.
+    const kelmshore::test::PlatformText doubled{"", "MixedCase"};
+    EXPECT_EQ(std::string(registry.EnumReg("Software\\\\Parent", 0, view)), doubled.Native());
   }
   EXPECT_EQ(std::string(registry.EnumReg("Software\\Parent\\", 0, k64)), "MixedCase");
-  EXPECT_EQ(std::string(registry.EnumReg("", 0, k64)), "Software");  // the root itself
+  // The root itself: the machine's keys on Windows, among them Software.
+  std::set<std::string> root;
+  for (int i = 0; i < 100; ++i) {
+    const std::string name(registry.EnumReg("", i, k64));
+    if (name.empty()) break;
+    root.insert(name);
+  }
+  EXPECT_EQ(root.count("Software"), 1u);
 }
 
 TEST(VxRegistryTest, EnumRegNameMustFitIn1024Characters) {
   TestStore store;
-  const std::string fits(1023, 'f');
+  // The longest name the buffer takes; Windows' registry holds none past 255 characters.
+  const kelmshore::test::PerPlatform<std::size_t> longest{1023, 255};
+  const std::string fits(longest.Native(), 'f');
   const std::string tooLong(1024, 'l');
   store.Add("long.reg", "[HKLM\\A\\" + fits + "]\r\n[HKLM\\B\\" + tooLong + "]\r\n");
   VX_Registry registry;
   EXPECT_EQ(std::string(registry.EnumReg("A", 0, k64)), fits);
+  if (kelmshore::test::kOnWindows) GTEST_SKIP() << "no name there is too long for the buffer: the registry refuses it";
   EXPECT_EQ(std::string(registry.EnumReg("B", 0, k64)), "");
 }
 
@@ -54,7 +65,7 @@ TEST(VxRegistryTest, GetRegPathReadsUpTo256BytesOfData) {
   const std::string text255(255, 't');
   std::string binary256 = "hex:";
   for (int i = 0; i < 256; ++i) binary256 += i == 0 ? "61" : ",61";
-  store.Add("values.reg", "[HKLM\\Software\\V]\r\n"
+  store.AddInBothViews("values.reg", "[HKLM\\Software\\V]\r\n"
                           "\"s255\"=\"" + text255 + "\"\r\n"
                           "\"s256\"=\"" + text255 + "u\"\r\n"
                           "\"empty\"=\"\"\r\n"
@@ -102,9 +113,7 @@ TEST(VxRegistryTest, CheckFileExistsOnlyForFilesThatOpenForReading) {
   TempDir dir;
   const std::string file = dir.File("program");
   WriteFileBytes(file, "content");
-  ::chmod(file.c_str(), 0644);
-  struct stat before {};
-  ASSERT_EQ(::stat(file.c_str(), &before), 0);
+  const auto before = std::filesystem::last_write_time(file);
   VX_Registry registry;
 
   EXPECT_EQ(registry.CheckFileExists(""), 0);
@@ -113,16 +122,16 @@ TEST(VxRegistryTest, CheckFileExistsOnlyForFilesThatOpenForReading) {
   EXPECT_FALSE(PathExists(dir.File("missing")));
   EXPECT_EQ(registry.CheckFileExists(file.c_str()), 1);
 
-  struct stat after {};
-  ASSERT_EQ(::stat(file.c_str(), &after), 0);
   EXPECT_EQ(ReadFileBytes(file), "content");
-  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
-  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(std::filesystem::last_write_time(file), before);
+  if (kelmshore::test::kOnWindows) return;  // below: mode bits, which Windows has not
 
+  namespace fs = std::filesystem;
   const std::string unreadable = dir.File("unreadable");
   WriteFileBytes(unreadable, "x");
-  ::chmod(unreadable.c_str(), 0200);
-  ::chmod(dir.path().c_str(), 0755);
+  fs::permissions(unreadable, fs::perms::owner_write);
+  fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
   EXPECT_EQ(RunUnprivileged([&] { return registry.CheckFileExists(unreadable.c_str()); }), 0);
   EXPECT_EQ(RunUnprivileged([&] { return registry.CheckFileExists(file.c_str()); }), 1);
 }

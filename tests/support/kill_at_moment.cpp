@@ -1,10 +1,8 @@
 #include "support/kill_at_moment.h"
 
 #include "support/file_faults.h"
-#include "textlog/child_process.h"
 
-#include <csignal>
-#include <sys/wait.h>
+#include <string>
 
 namespace kelmshore::test {
 namespace {
@@ -13,7 +11,7 @@ class KillAtOperation : public kelmshore::detail::FaultInjector {
  public:
   explicit KillAtOperation(int moment) : m_moment(moment) {}
   int BeforeFileOperation(FileOperation) override {
-    if (++m_done == m_moment) ::kill(::getpid(), SIGKILL);
+    if (++m_done == m_moment) KillThisProcess();
     return 0;
   }
 
@@ -21,6 +19,20 @@ class KillAtOperation : public kelmshore::detail::FaultInjector {
   int m_moment;
   int m_done = 0;
 };
+
+// Arguments: the moment, the entry to run, then the entry's arguments.
+KELMSHORE_CHILD_ENTRY(KilledAtMoment) {
+  if (arguments.size() < 2) return 3;
+  const ChildEntry entry = detail::FindChildEntry(arguments[1]);
+  if (entry == nullptr) return 4;
+  KillAtOperation killer(std::stoi(arguments[0]));
+  const kelmshore::detail::ScopedFaultInjection injection(killer);
+  try {
+    return entry(ChildArguments(arguments.begin() + 2, arguments.end()));
+  } catch (...) {
+    return 1;
+  }
+}
 
 }  // namespace
 
@@ -31,21 +43,14 @@ int CountFileOperations(const std::function<void()>& work) {
   return static_cast<int>(counter.Operations().size());
 }
 
-ChildEnd RunKilledAtMoment(int moment, const std::function<void()>& work) {
-  const pid_t child = StartChild([&] {
-    KillAtOperation killer(moment);
-    const kelmshore::detail::ScopedFaultInjection injection(killer);
-    try {
-      work();
-    } catch (...) {
-      return 1;
-    }
-    return 0;
-  });
-  int status = 0;
-  if (child < 0 || ::waitpid(child, &status, 0) != child) return ChildEnd::Failed;
-  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return ChildEnd::Killed;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ChildEnd::Finished : ChildEnd::Failed;
+ChildEnd RunKilledAtMoment(int moment, const char* entry, const ChildArguments& arguments) {
+  ChildArguments all = {std::to_string(moment), entry};
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  ChildProcess child = StartChild("KilledAtMoment", all);
+  if (!child.Started()) return ChildEnd::Failed;
+  const int code = child.Wait();
+  if (child.WasKilled()) return ChildEnd::Killed;
+  return code == 0 ? ChildEnd::Finished : ChildEnd::Failed;
 }
 
 }  // namespace kelmshore::test

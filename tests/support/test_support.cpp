@@ -3,51 +3,30 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <locale.h>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
 namespace kelmshore::test {
 
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "kelmshore-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  m_path = pattern;
+  std::random_device random;
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::ostringstream name;
+    name << "kelmshore-test-" << std::hex << random() << random();
+    const std::filesystem::path candidate = base / name.str();
+    if (std::filesystem::create_directory(candidate)) {
+      m_path = candidate.string();
+      return;
+    }
+  }
+  throw std::runtime_error("no temporary folder could be created");
 }
 
 TempDir::~TempDir() {
   std::error_code ignored;
   std::filesystem::remove_all(m_path, ignored);
-}
-
-ScopedEnv::ScopedEnv(const char* name, std::optional<std::string> value) : m_name(name) {
-  if (const char* old = std::getenv(name)) m_saved = old;
-  if (value) {
-    ::setenv(name, value->c_str(), 1);
-  } else {
-    ::unsetenv(name);
-  }
-}
-
-ScopedEnv::~ScopedEnv() {
-  if (m_saved) {
-    ::setenv(m_name.c_str(), m_saved->c_str(), 1);
-  } else {
-    ::unsetenv(m_name.c_str());
-  }
-}
-
-ScopedThreadLocale::ScopedThreadLocale(const char* name) {
-  locale_t locale = ::newlocale(LC_ALL_MASK, name, static_cast<locale_t>(nullptr));
-  if (locale == static_cast<locale_t>(nullptr)) return;
-  m_locale = locale;
-  m_previous = ::uselocale(locale);
-}
-
-ScopedThreadLocale::~ScopedThreadLocale() {
-  if (m_locale == nullptr) return;
-  ::uselocale(static_cast<locale_t>(m_previous));
-  ::freelocale(static_cast<locale_t>(m_locale));
 }
 
 std::string ReadFileBytes(const std::string& path) {
@@ -62,6 +41,17 @@ void WriteFileBytes(const std::string& path, const std::string& bytes) {
   out << bytes;
 }
 
+std::string EnvironmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
 bool PathExists(const std::string& path) { return std::filesystem::exists(path); }
+
+std::uintmax_t FileSize(const std::string& path) {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  return error ? 0 : size;
+}
 
 }  // namespace kelmshore::test

@@ -2,10 +2,33 @@
 // locale changes undone at the end of a scope, whole-file reads.
 #pragma once
 
+#include "platform/path.h"
+
+#include <cstdint>
 #include <optional>
 #include <string>
 
 namespace kelmshore::test {
+
+// The platform the suite runs on, for the cases whose expectations differ.
+#if defined(_WIN32)
+inline constexpr bool kOnWindows = true;
+#else
+inline constexpr bool kOnWindows = false;
+#endif
+
+// The separator of the machine's paths, as a string to build paths with.
+inline const std::string kSeparator(1, kelmshore::detail::kPathSeparator);
+
+// A value that differs between the platforms (a path's spelling, an
+// error): one row of a table gives both.
+template <typename T>
+struct PerPlatform {
+  T posix;
+  T windows;
+  const T& Native() const { return kOnWindows ? windows : posix; }
+};
+using PlatformText = PerPlatform<std::string>;
 
 // A fresh folder under the system's temporary folder, removed with its content.
 class TempDir {
@@ -15,7 +38,7 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
   const std::string& path() const { return m_path; }
-  std::string File(const std::string& name) const { return m_path + "/" + name; }
+  std::string File(const std::string& name) const { return m_path + kSeparator + name; }
 
  private:
   std::string m_path;
@@ -34,28 +57,45 @@ class ScopedEnv {
   std::optional<std::string> m_saved;
 };
 
-// Makes the calling thread use a locale for a scope (uselocale); Active() is
-// false when the machine lacks it.
+// Makes the calling thread use a locale for a scope (uselocale). Windows
+// has one code page per process, fixed at its start (under Wine by LC_ALL):
+// there the locale is "active" when its code page is the process's.
+// Active() is false when the locale cannot be had; Missing() says why.
 class ScopedThreadLocale {
  public:
   explicit ScopedThreadLocale(const char* name);
   ~ScopedThreadLocale();
   ScopedThreadLocale(const ScopedThreadLocale&) = delete;
   ScopedThreadLocale& operator=(const ScopedThreadLocale&) = delete;
-  bool Active() const { return m_locale != nullptr; }
+  bool Active() const { return m_active; }
+  std::string Missing() const;
 
  private:
+  std::string m_name;
+  bool m_active = false;
   void* m_locale = nullptr;
   void* m_previous = nullptr;
 };
 
+// The variable's value; empty when it is unset.
+std::string EnvironmentValue(const char* name);
+// The user's home folder from the password database; empty where there is none.
+std::string PasswordHome();
+
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 bool PathExists(const std::string& path);
+// The size of a file, read without opening it: Windows lets nobody open a
+// file held without sharing, but its size shows what reached the system.
+std::uintmax_t FileSize(const std::string& path);
 
 }  // namespace kelmshore::test
 
 // Skips the current test when the named locale is missing.
-#define KELMSHORE_REQUIRE_LOCALE(scoped, name)                                  \
-  ::kelmshore::test::ScopedThreadLocale scoped(name);                           \
-  if (!scoped.Active()) GTEST_SKIP() << "locale " << name << " is not installed"
+#define KELMSHORE_REQUIRE_LOCALE(scoped, name)      \
+  ::kelmshore::test::ScopedThreadLocale scoped(name); \
+  if (!scoped.Active()) GTEST_SKIP() << scoped.Missing()
+
+// Skips the current test on Windows, saying why it does not apply there.
+#define KELMSHORE_POSIX_ONLY(reason) \
+  if (::kelmshore::test::kOnWindows) GTEST_SKIP() << "not on Windows: " << reason

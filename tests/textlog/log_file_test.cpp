@@ -1,15 +1,14 @@
 #include <kelmshore/textlog/log_file.h>
 
+#include "support/child_process.h"
+#include "support/file_size_limit.h"
 #include "support/test_support.h"
-#include "textlog/child_process.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <sys/resource.h>
 
 namespace {
 
@@ -101,9 +100,10 @@ TEST(CLogFileTest, OnlyMarkedMessagesAreFlushed) {
     log.SetFileName(name.c_str());
     log.WriteString("free");
     log.WriteBlankLine();
-    EXPECT_EQ(ReadFileBytes(name), "");
+    // The log holds the file without sharing: its size shows what was flushed.
+    EXPECT_EQ(kelmshore::test::FileSize(name), 0u);
     log.WriteLog("marked", CLogFile::MsgError);
-    EXPECT_EQ(ReadFileBytes(name), "free\r\n\r\nError  : marked\r\n");
+    EXPECT_EQ(kelmshore::test::FileSize(name), std::string("free\r\n\r\nError  : marked\r\n").size());
     log.WriteString("tail");
   }  // the destructor writes out the rest
   EXPECT_EQ(ReadFileBytes(name), "free\r\n\r\nError  : marked\r\ntail\r\n");
@@ -123,6 +123,12 @@ TEST(CLogFileTest, OpeningAgainClosesTheHeldFileFirst) {
   EXPECT_EQ(other.OpenFile(first.c_str()), 1);
 }
 
+// Arguments: the log's name. Exits with what OpenFile gives.
+KELMSHORE_CHILD_ENTRY(OpenTheLog) {
+  CLogFile other;
+  return other.OpenFile(arguments.at(0).c_str());
+}
+
 TEST(CLogFileTest, SecondOpenerIsRefusedWhileTheFirstHoldsTheFile) {
   TempDir dir;
   const std::string name = dir.File("run.log");
@@ -133,10 +139,7 @@ TEST(CLogFileTest, SecondOpenerIsRefusedWhileTheFirstHoldsTheFile) {
   CLogFile second;
   EXPECT_EQ(second.OpenFile(name.c_str()), 0);
   EXPECT_EQ(second.WriteString("intruder"), 0);
-  const int childOpened = RunInChild([&] {
-    CLogFile other;
-    return other.OpenFile(name.c_str());
-  });
+  const int childOpened = RunInChild("OpenTheLog", {name});
   EXPECT_EQ(childOpened, 0) << "another process opened a log held open";
   EXPECT_EQ(ReadFileBytes(name), "Warning: held\r\n");  // the refused opens cut nothing
 
@@ -144,38 +147,40 @@ TEST(CLogFileTest, SecondOpenerIsRefusedWhileTheFirstHoldsTheFile) {
   EXPECT_EQ(second.WriteString("next"), 1);
 }
 
+// Arguments: the log's name.
+KELMSHORE_CHILD_ENTRY(WriteTheLogPastALimit) {
+  if (!kelmshore::test::LimitFileSize(16)) return 10;
+  const std::string& name = arguments.at(0);
+  CLogFile log;
+  log.SetFileName(name.c_str());
+  try {
+    log.WriteLog(CString('x', 64), CLogFile::MsgError);
+    return 1;
+  } catch (CFileException* e) {
+    const bool diskFull = e->m_cause == CFileException::diskFull;
+    e->Delete();
+    if (!diskFull) return 2;
+  }
+  if (log.WriteString("still open") != 1) return 3;
+  try {
+    log.CloseFile();
+    return 4;
+  } catch (CFileException* e) {
+    e->Delete();
+  }
+  {
+    CLogFile quiet;
+    quiet.SetFileName(name.c_str());
+    quiet.WriteString(CString('y', 64));
+  }  // closing here fails too, silently
+  return 0;
+}
+
 // Writes past a file size limit fail as a full disk does.
 TEST(CLogFileTest, WriteErrorsReachTheCallerButNotFromTheDestructor) {
+  KELMSHORE_POSIX_ONLY("a process cannot limit the size of the files it writes (the harness injects the same errors)");
   TempDir dir;
-  const std::string name = dir.File("full.log");
-  const int outcome = RunInChild([&] {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{16, 16};
-    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
-    CLogFile log;
-    log.SetFileName(name.c_str());
-    try {
-      log.WriteLog(CString('x', 64), CLogFile::MsgError);
-      return 1;
-    } catch (CFileException* e) {
-      const bool diskFull = e->m_cause == CFileException::diskFull;
-      e->Delete();
-      if (!diskFull) return 2;
-    }
-    if (log.WriteString("still open") != 1) return 3;
-    try {
-      log.CloseFile();
-      return 4;
-    } catch (CFileException* e) {
-      e->Delete();
-    }
-    {
-      CLogFile quiet;
-      quiet.SetFileName(name.c_str());
-      quiet.WriteString(CString('y', 64));
-    }  // closing here fails too, silently
-    return 0;
-  });
+  const int outcome = RunInChild("WriteTheLogPastALimit", {dir.File("full.log")});
   EXPECT_EQ(outcome, 0);
 }
 

@@ -2,13 +2,12 @@
 // the atomic replace. Every saved file is checked with libxml2.
 #include "xml_test_support.h"
 
+#include "support/file_modes.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -87,6 +86,7 @@ TEST(LoadSaveTest, EscapesAtAnyOffsetOfLongText) {
 }
 
 TEST(LoadSaveTest, TextXmlCannotHoldBecomesReplacementCharacters) {
+  KELMSHORE_REQUIRE_LOCALE(utf8, "C.UTF-8");  // the text is given and read back as UTF-8
   TempDir dir;
   CXMLDOMElement root;
   CXMLDOMDocument2 document = DeclaredDocument("version='1.0'", root);
@@ -97,6 +97,7 @@ TEST(LoadSaveTest, TextXmlCannotHoldBecomesReplacementCharacters) {
 }
 
 TEST(LoadSaveTest, FileIsWrittenInTheDeclaredEncoding) {
+  KELMSHORE_REQUIRE_LOCALE(utf8, "C.UTF-8");  // the text is given and read back as UTF-8
   TempDir dir;
   struct Case {
     const char* declaration;
@@ -172,20 +173,21 @@ TEST(LoadSaveTest, CharactersTheCodePageLacksComeBackAsQuestionMarks) {
 }
 
 TEST(LoadSaveTest, SaveReplacesAtomicallyAndKeepsTheTargetsWays) {
+  KELMSHORE_POSIX_ONLY("mode bits and symbolic links are POSIX's");
   TempDir dir;
   CXMLDOMElement root;
   CXMLDOMDocument2 document = DeclaredDocument("version='1.0'", root);
   const std::string target = dir.File("target.xml");
   WriteFileBytes(target, "old");
-  ::chmod(target.c_str(), 0640);
-  ::symlink(target.c_str(), dir.File("link.xml").c_str());
+  namespace fs = std::filesystem;
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink(target, dir.File("link.xml"));
 
   SaveAndRead(document, dir.File("link.xml"));
   EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.xml")));
   EXPECT_EQ(ReadFileBytes(target), "<?xml version='1.0'?><root/>");
-  struct stat info {};
-  ::stat(target.c_str(), &info);
-  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) ++entries;
@@ -199,10 +201,10 @@ TEST(LoadSaveTest, SaveFailuresThrowAndLeaveTheFileAlone) {
   EXPECT_EQ(SaveResult(document, dir.File("no/such/folder.xml")), E_FAIL);
   EXPECT_EQ(SaveResult(document, ""), E_INVALIDARG);
 
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write read-only files";
+  if (kelmshore::test::WritesReadOnlyFiles()) GTEST_SKIP() << "root may write read-only files";
   const std::string target = dir.File("readonly.xml");
   WriteFileBytes(target, "keep");
-  ::chmod(target.c_str(), 0444);
+  kelmshore::test::MakeReadOnly(target);
   EXPECT_EQ(SaveResult(document, target), E_FAIL);
   EXPECT_EQ(ReadFileBytes(target), "keep");
 }

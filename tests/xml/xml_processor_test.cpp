@@ -6,7 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <unistd.h>
+#include <filesystem>
+#include <string>
 
 namespace {
 
@@ -36,16 +37,20 @@ class Processor : public XMLProcessor {
 class ScopedCurrentDirectory {
  public:
   explicit ScopedCurrentDirectory(const std::string& path) {
-    char buffer[4096];
-    m_previous = ::getcwd(buffer, sizeof buffer) != nullptr ? buffer : "/";
-    EXPECT_EQ(::chdir(path.c_str()), 0);
+    std::error_code error;
+    m_previous = std::filesystem::current_path(error);
+    std::filesystem::current_path(path, error);
+    EXPECT_FALSE(error) << path;
   }
-  ~ScopedCurrentDirectory() { static_cast<void>(::chdir(m_previous.c_str())); }
+  ~ScopedCurrentDirectory() {
+    std::error_code ignored;
+    std::filesystem::current_path(m_previous, ignored);
+  }
   ScopedCurrentDirectory(const ScopedCurrentDirectory&) = delete;
   ScopedCurrentDirectory& operator=(const ScopedCurrentDirectory&) = delete;
 
  private:
-  std::string m_previous;
+  std::filesystem::path m_previous;
 };
 
 class XmlProcessorTest : public ::testing::Test {
@@ -178,16 +183,17 @@ TEST_F(XmlProcessorTest, TheRelativeFlagJoinsTheCurrentDirectory) {
   EXPECT_EQ(reader.m_Document.GetDocumentElement().GetNodeName(), "Root");
 
   // Without the flag the name goes to the DOM as it is.
-  ScopedCurrentDirectory root("/");
+  ScopedCurrentDirectory root(std::filesystem::path(m_dir.path()).root_path().string());
   EXPECT_EQ(reader.Load(m_dir.File("a.xml").c_str(), false), 1);
   EXPECT_EQ(reader.Load("a.xml", true), 0);
 }
 
 TEST_F(XmlProcessorTest, AnUnreadableCurrentDirectoryFailsLoadAndSave) {
+  KELMSHORE_POSIX_ONLY("the current directory of a process cannot be removed");
   const std::string gone = m_dir.File("gone");
-  ASSERT_EQ(::mkdir(gone.c_str(), 0700), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(gone));
   ScopedCurrentDirectory inside(gone);
-  ASSERT_EQ(::rmdir(gone.c_str()), 0);
+  ASSERT_TRUE(std::filesystem::remove(gone));
   EXPECT_EQ(m_processor.Load("a.xml", true), 0);
   EXPECT_EQ(ThrownResult([&] { m_processor.Save("a.xml", true); }), E_FAIL);
 }

@@ -3,7 +3,6 @@
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
-#include <libxml/parser.h>
 
 namespace kelmshore::test {
 
@@ -12,13 +11,6 @@ CXMLDOMDocument2 NewDocument() { return CDOMDocument60Class::CreateXMLDOMDocumen
 ULONG RefCount(IUnknown* object) {
   object->AddRef();
   return object->Release();
-}
-
-bool IsWellFormedFile(const std::string& path) {
-  xmlDocPtr document = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-  if (document == nullptr) return false;
-  xmlFreeDoc(document);
-  return true;
 }
 
 std::string SaveAndRead(CXMLDOMDocument2& document, const std::string& path) {

@@ -27,11 +27,13 @@ CXMLDOMDocument2 NewDocument();
 // The object's reference count, read from what AddRef and Release return.
 ULONG RefCount(IUnknown* object);
 
-// True when libxml2, strict and offline, parses the file.
+// True when a second parser reads the file: libxml2, strict and offline,
+// where it is installed (Linux); pugixml elsewhere, as it has no build for
+// Windows here.
 bool IsWellFormedFile(const std::string& path);
 
 // The document saved to path and read back as bytes; the file is checked
-// with libxml2 first (a failed check fails the test).
+// with IsWellFormedFile first (a failed check fails the test).
 std::string SaveAndRead(CXMLDOMDocument2& document, const std::string& path);
 
 }  // namespace kelmshore::test

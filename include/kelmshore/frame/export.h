@@ -7,7 +7,10 @@
 #pragma once
 
 #if defined(_WIN32)
-#  if defined(KELMSHORE_BUILDING_LIBRARY)
+#  if defined(KELMSHORE_STATIC)
+// Linked with the library's static twin (the tests), where nothing is imported.
+#    define KELMSHORE_API
+#  elif defined(KELMSHORE_BUILDING_LIBRARY)
 #    define KELMSHORE_API __declspec(dllexport)
 #  elif defined(KELMSHORE_STATIC)
 #    define KELMSHORE_API

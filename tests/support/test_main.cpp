@@ -1,0 +1,12 @@
+// The test programs' main: a child program started by StartChild runs its
+// entry; otherwise GoogleTest runs the cases.
+#include "support/child_process.h"
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+  const int child = kelmshore::test::RunChildEntryIfAsked(argc, argv);
+  if (child >= 0) return child;
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
