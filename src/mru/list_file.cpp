@@ -53,15 +53,13 @@ ListState ReadListFileHolding(const CString& name, long maxEntries, EntryArray& 
 void WriteListFile(const CString& name, const EntryArray& entries, long maxEntries) {
   if (name.IsEmpty()) return;
   // The rename would pass over an exclusive holder's lock, so honour it
-  // here; the shared open is kept until the new list is in place wherever
-  // the replace can pass over it (elsewhere the rename itself refuses).
+  // here; the shared open is kept until the new list is in place.
   CFile current;
   CFileException error;
   if (!current.Open(name, CFile::modeRead | CFile::shareDenyNone, &error) &&
       error.m_cause == CFileException::sharingViolation) {
     return;
   }
-  if (!kCommitPassesOverOpenTarget) current.Close();
   ReplaceListFile(name, entries, maxEntries);
 }
 

@@ -4,7 +4,6 @@
 
 #include "mru/list_file.h"
 #include "platform/file_lock.h"
-#include "platform/file_replace.h"
 #include "platform/path.h"
 
 namespace {
@@ -45,7 +44,6 @@ void ChangeListFile(const CString& name, long maxEntries, Change change) {
   if (state == ListState::Unreadable) return;
   change(entries);
   if (state == ListState::Read) {
-    if (!kelmshore::detail::kCommitPassesOverOpenTarget) held.Close();
     kelmshore::detail::ReplaceListFile(name, entries, maxEntries);
   } else {
     WriteListFile(name, entries, maxEntries);

@@ -17,17 +17,6 @@ enum class Durability {
   PowerLoss,     // also survives the machine stopping (data and folder synced)
 };
 
-// Whether Commit may replace a target that this process still holds open.
-// A POSIX rename passes over open files. Windows refuses to replace an open
-// file (Windows 10 can when every opener lets others delete it, which the
-// backend tries), so there a caller closes its own handles first and the
-// rename's own sharing check stands in for theirs.
-#if defined(_WIN32)
-inline constexpr bool kCommitPassesOverOpenTarget = false;
-#else
-inline constexpr bool kCommitPassesOverOpenTarget = true;
-#endif
-
 class AtomicReplacement {
  public:
   // Symbolic links in target are followed: the file they name is replaced.
