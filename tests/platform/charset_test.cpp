@@ -1,6 +1,7 @@
 // Character sets by the names XML declarations give them: the same bytes on
 // every platform, whichever converter is underneath.
 #include "platform/charset.h"
+#include "platform/os_errors.h"
 
 #include <gtest/gtest.h>
 

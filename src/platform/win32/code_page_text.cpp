@@ -184,33 +184,44 @@ std::string CodePageToUtf8(unsigned codePage, std::string_view bytes) {
   return WideToUtf8(all);
 }
 
-std::string Utf8ToCodePage(unsigned codePage, std::string_view utf8, Replacement replacement) {
+std::string Utf8ToCodePage(unsigned codePage, std::string_view utf8, Replacement replacement, Fidelity fidelity,
+                           bool* replaced) {
+  if (replaced != nullptr) *replaced = false;
   std::wstring wide;
   wide.reserve(utf8.size());
+  bool broken = false;
   for (std::size_t i = 0; i < utf8.size();) {
     std::size_t consumed = 1;
     const std::uint32_t codePoint = DecodeUtf8(utf8.data() + i, utf8.size() - i, consumed);
     if (codePoint == kInvalidCodePoint) {
       AppendAscii(wide, replacement(0xFFFD));
+      broken = true;
     } else {
       AppendUtf16(wide, codePoint);
     }
     i += consumed;
   }
+  if (replaced != nullptr) *replaced = broken;
   std::string bytes;
-  if (FromWide(codePage, wide.data(), wide.size(), bytes)) return bytes;
-  // Some character has no place: replace each such one, then convert again.
+  if (FromWide(codePage, wide.data(), wide.size(), bytes) &&
+      (fidelity == Fidelity::Mapped || broken || CodePageToUtf8(codePage, bytes) == utf8)) {
+    return bytes;
+  }
+  // Some character has no place (or would read back as another): replace
+  // each such one, then convert again.
   std::wstring mappable;
   mappable.reserve(wide.size());
-  std::string ignored;
+  std::string one;
   for (std::size_t i = 0; i < wide.size();) {
-    const bool pair = IsSurrogatePairAt(wide, i);
-    const std::size_t units = pair ? 2 : 1;
-    if (FromWide(codePage, wide.data() + i, units, ignored)) {
+    const std::size_t units = IsSurrogatePairAt(wide, i) ? 2 : 1;
+    const bool holds =
+        FromWide(codePage, wide.data() + i, units, one) &&
+        (fidelity == Fidelity::Mapped || CodePageToUtf8(codePage, one) == WideToUtf8(wide.substr(i, units)));
+    if (holds) {
       mappable.append(wide, i, units);
     } else {
-      const std::uint32_t codePoint = pair ? CombineSurrogates(wide[i], wide[i + 1]) : wide[i];
-      AppendAscii(mappable, replacement(codePoint));
+      AppendAscii(mappable, replacement(units == 2 ? CombineSurrogates(wide[i], wide[i + 1]) : wide[i]));
+      if (replaced != nullptr) *replaced = true;
     }
     i += units;
   }
