@@ -95,10 +95,16 @@ windows: windows-deps
 # The test groups that pass under Wine on both architectures; the others
 # are not yet ported (README). WINDOWS_TESTS=. runs every case.
 WINDOWS_TESTS ?= ^(CArrayTest|CListTest|CStringTest|CStringCodePageTest|CallingWrapperTest|ComFactoryTest|CompanionTest|DomEngineTest|FaultInjectionTest|FileLockTest|HostileInputTest|LogFaultTest|LogReaderTest|LogRecordsTest|LogThreadsTest|ModuleTest|RegFileTest|RegistryStoreTest|RegistryViewTest|SurfaceTest|VersionTest|XMLLoggerTest|XPathTest|XmlProcessorLifetime|XmlProcessorReaders|XmlProcessorTest|FuzzRegressionTest)\.
+# Each case is killed after WINDOWS_CASE_TIMEOUT seconds, each suite after
+# WINDOWS_RUN_TIMEOUT, and nothing of Wine outlives its suite (wine-run.sh).
+WINDOWS_CASE_TIMEOUT ?= 120
+WINDOWS_RUN_TIMEOUT ?= 900
 test-windows: windows
 	@status=0; for arch in $(WINDOWS_ARCHS); do \
 	  echo "==== Windows $$arch under Wine"; \
-	  cmake/wine-run.sh $$arch ctest --preset windows-$$arch --timeout 120 -R '$(WINDOWS_TESTS)' || status=1; \
+	  KELMSHORE_WINE_TIMEOUT=$(WINDOWS_RUN_TIMEOUT) cmake/wine-run.sh $$arch \
+	    ctest --preset windows-$$arch --timeout $(WINDOWS_CASE_TIMEOUT) -R '$(WINDOWS_TESTS)' \
+	    || { echo "==== Windows $$arch: FAILED"; status=1; }; \
 	done; exit $$status
 
 clean:
