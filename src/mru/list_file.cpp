@@ -60,6 +60,8 @@ void WriteListFile(const CString& name, const EntryArray& entries, long maxEntri
       error.m_cause == CFileException::sharingViolation) {
     return;
   }
+  // There an exclusive opener cannot slip in meanwhile: the replace fails.
+  if (!kReplacesOpenTargets && current.IsOpen()) current.Close();
   ReplaceListFile(name, entries, maxEntries);
 }
 

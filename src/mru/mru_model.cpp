@@ -4,6 +4,7 @@
 
 #include "mru/list_file.h"
 #include "platform/file_lock.h"
+#include "platform/file_replace.h"
 #include "platform/path.h"
 
 namespace {
@@ -44,6 +45,8 @@ void ChangeListFile(const CString& name, long maxEntries, Change change) {
   if (state == ListState::Unreadable) return;
   change(entries);
   if (state == ListState::Read) {
+    // There an exclusive opener cannot slip in meanwhile: the replace fails.
+    if (!kelmshore::detail::kReplacesOpenTargets) held.Close();
     kelmshore::detail::ReplaceListFile(name, entries, maxEntries);
   } else {
     WriteListFile(name, entries, maxEntries);

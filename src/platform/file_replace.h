@@ -49,4 +49,13 @@ class AtomicReplacement {
   bool m_committed = false;
 };
 
+// Whether this process may hold the target open while it is replaced: a
+// rename passes over open files on POSIX, but Windows refuses to replace a
+// file that any handle holds.
+#if defined(_WIN32)
+inline constexpr bool kReplacesOpenTargets = false;
+#else
+inline constexpr bool kReplacesOpenTargets = true;
+#endif
+
 }  // namespace kelmshore::detail
