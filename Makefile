@@ -94,7 +94,7 @@ windows: windows-deps
 
 # The test groups that pass under Wine on both architectures; the others
 # are not yet ported (README). WINDOWS_TESTS=. runs every case.
-WINDOWS_TESTS ?= ^(CArrayTest|CListTest|CStringTest|CStringCodePageTest|CallingWrapperTest|ComFactoryTest|CompanionTest|DomEngineTest|FaultInjectionTest|FileLockTest|HostileInputTest|LogFaultTest|LogReaderTest|LogRecordsTest|LogThreadsTest|ModuleTest|RegFileTest|RegistryStoreTest|RegistryViewTest|SurfaceTest|VersionTest|XMLLoggerTest|XPathTest|XmlProcessorLifetime|XmlProcessorReaders|XmlProcessorTest|FuzzRegressionTest)\.
+WINDOWS_TESTS ?= ^(CArrayTest|CListTest|CStringTest|CStringCodePageTest|CallingWrapperTest|ComFactoryTest|CompanionTest|DomEngineTest|FaultInjectionTest|FileLockTest|HostileInputTest|LogFaultTest|LogReaderTest|LogRecordsTest|LogThreadsTest|ModuleTest|RegFileTest|RegistryStoreTest|RegistryViewTest|SurfaceTest|VersionTest|XMLLoggerTest|XPathTest|XmlProcessorLifetime|XmlProcessorReaders|XmlProcessorTest|FuzzRegressionTest|CStdioFileTest|CLogFileTest|LogFileTest|ListConcurrencyTest|ListContentionTest|ListCrashTest|LogCrashTest)\.
 # Each case is killed after WINDOWS_CASE_TIMEOUT seconds, each suite after
 # WINDOWS_RUN_TIMEOUT, and nothing of Wine outlives its suite (wine-run.sh).
 WINDOWS_CASE_TIMEOUT ?= 120

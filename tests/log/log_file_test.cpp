@@ -77,14 +77,30 @@ TEST(LogFileTest, TextKeepsItsBytesInTheCodePage) {
   if (!missing.empty()) GTEST_SKIP() << "locales not installed:" << missing;
 }
 
+// The text comes in the code page: the thread's on POSIX, the process's
+// (1252 under Wine with C.UTF-8) on Windows.
 TEST(LogFileTest, ReadsFilesOtherToolsWrote) {
-  const std::string expected = "pump \xC3\xA9 s1 w1 e1 [1/2:low flow;2/3:no outlet;]";
-  kelmshore::test::ScopedThreadLocale utf8("C.UTF-8");
-  for (const char* name : {"indented.xml", "crlf_bom.xml", "utf16le.xml"}) {
-    TestLogger logger(kFixtures + name);
-    ASSERT_TRUE(logger.LoadLogs()) << name;
-    EXPECT_EQ(Describe(logger.Models()), expected) << name;
+  const struct {
+    const char* locale;
+    const char* name;
+  } codePages[] = {{"C.UTF-8", "pump \xC3\xA9"}, {"en_US.CP1252", "pump \xE9"}};
+  std::string missing;
+  int read = 0;
+  for (const auto& codePage : codePages) {
+    kelmshore::test::ScopedThreadLocale locale(codePage.locale);
+    if (!locale.Active()) {
+      missing += std::string(" ") + codePage.locale;
+      continue;
+    }
+    ++read;
+    const std::string expected = std::string(codePage.name) + " s1 w1 e1 [1/2:low flow;2/3:no outlet;]";
+    for (const char* name : {"indented.xml", "crlf_bom.xml", "utf16le.xml"}) {
+      TestLogger logger(kFixtures + name);
+      ASSERT_TRUE(logger.LoadLogs()) << name;
+      EXPECT_EQ(Describe(logger.Models()), expected) << name << " in " << codePage.locale;
+    }
   }
+  if (read == 0) GTEST_SKIP() << "locales not installed:" << missing;
 }
 
 // Arguments: the log's file name. Logs messages until killed.

@@ -71,16 +71,21 @@ TEST(CStdioFileTest, OpenWithCreateTruncatesOnlyOnceTheLockIsHeld) {
   EXPECT_FALSE(second.Open(name.c_str(), kCreateReadWrite, &error));
   EXPECT_EQ(error.m_cause, CFileException::sharingViolation);
   EXPECT_FALSE(second.Open(name.c_str(), kReadSharing));
-  EXPECT_EQ(ReadFileBytes(name), "first\r\n");  // the refused open cut nothing
 
+  // Read once the holder is gone: on Windows nobody may read it meanwhile.
   first.Close();
+  EXPECT_EQ(ReadFileBytes(name), "first\r\n");  // the refused opens cut nothing
   EXPECT_TRUE(second.Open(name.c_str(), kCreateReadWrite));
 }
 
-// Arguments: the file's name. Exits with 1 when the exclusive open succeeds.
+// Arguments: the file's name. Exits with 0 when the exclusive open (the
+// text log's) is refused as a sharing violation, with the OS's own error.
 KELMSHORE_CHILD_ENTRY(OpenExclusively) {
   CStdioFile other;
-  return other.Open(arguments.at(0).c_str(), kCreateReadWrite) ? 1 : 0;
+  CFileException error;
+  if (other.Open(arguments.at(0).c_str(), kCreateReadWrite, &error)) return 1;
+  if (error.m_cause != CFileException::sharingViolation) return 2;
+  return error.m_lOsError == kelmshore::detail::kErrorSharingViolation ? 0 : 3;
 }
 
 TEST(CStdioFileTest, ExclusiveOpenRefusedWhileAnotherProcessHoldsTheFile) {
@@ -89,7 +94,7 @@ TEST(CStdioFileTest, ExclusiveOpenRefusedWhileAnotherProcessHoldsTheFile) {
   CStdioFile holder;
   ASSERT_TRUE(holder.Open(name.c_str(), kCreateReadWrite));
   EXPECT_EQ(kelmshore::test::RunInChild("OpenExclusively", {name}), 0)
-      << "the other process opened a file held exclusively";
+      << "1: the other process opened a file held exclusively; 2: refused for another cause; 3: with another OS error";
 }
 
 TEST(CStdioFileTest, SharingReadersOpenTogether) {
@@ -109,7 +114,8 @@ TEST(CStdioFileTest, FailedOpensAreResults) {
   CStdioFile file;
   CFileException error;
   EXPECT_FALSE(file.Open(dir.File("missing/x.log").c_str(), kCreateReadWrite, &error));
-  EXPECT_EQ(error.m_cause, CFileException::fileNotFound);
+  // Windows names a missing folder on the way as a bad path.
+  EXPECT_EQ(error.m_cause, kelmshore::test::kOnWindows ? CFileException::badPath : CFileException::fileNotFound);
   EXPECT_EQ(error.m_lOsError, kelmshore::detail::kErrorPathNotFound);
   EXPECT_FALSE(file.Open(dir.path().c_str(), CFile::modeRead, &error));  // a folder
   EXPECT_FALSE(file.IsOpen());

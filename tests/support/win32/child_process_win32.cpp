@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace kelmshore::test {
@@ -121,11 +122,13 @@ ChildProcess StartChild(const char* entry, const ChildArguments& arguments) {
   // Suspended until it is in the job, so that it cannot escape it.
   if (!::CreateProcessA(program, line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &startup,
                         &process)) {
+    std::fprintf(stderr, "child %s: CreateProcess failed with error %lu\n", entry, ::GetLastError());
     return child;
   }
   OwnedHandle thread(process.hThread);
   OwnedHandle running(process.hProcess);
   if (!::AssignProcessToJobObject(job.Get(), running.Get()) || ::ResumeThread(thread.Get()) == static_cast<DWORD>(-1)) {
+    std::fprintf(stderr, "child %s: not started in its job, error %lu\n", entry, ::GetLastError());
     ::TerminateProcess(running.Get(), kKilledExitCode);
     return child;
   }
