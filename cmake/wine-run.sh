@@ -29,8 +29,9 @@ log=$build/wine.log
 : >"$log"
 quiet() { "$@" </dev/null >>"$log" 2>&1; }
 
+# shellcheck disable=SC2317  # run by the EXIT trap
 stop_server() {
-  quiet "$WINESERVER" -k || true
+  quiet timeout 30 "$WINESERVER" -k || quiet timeout 30 "$WINESERVER" -k9 || true
   quiet timeout 30 "$WINESERVER" -w || echo "wine-run.sh: the wineserver of $WINEPREFIX did not end (see $log)" >&2
 }
 trap stop_server EXIT
@@ -47,8 +48,14 @@ fi
 
 quiet "$WINESERVER" -p
 quiet timeout 120 wine cmd /c exit || { echo "wine-run.sh: Wine does not start in $WINEPREFIX (see $log)" >&2; exit 1; }
+# In the background, so that a signal to this script is handled at once
+# (bash would wait for a foreground command first) and ends the command.
+timeout --kill-after=10 "$limit" "$@" &
+command=$!
+trap 'kill -TERM $command 2>/dev/null; exit 143' TERM
+trap 'kill -TERM $command 2>/dev/null; exit 130' INT
 status=0
-timeout --kill-after=10 "$limit" "$@" || status=$?
+wait $command || status=$?
 if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
   echo "wine-run.sh: '$*' did not end within $limit s and was killed" >&2
 fi

@@ -119,11 +119,17 @@ ChildProcess StartChild(const char* entry, const ChildArguments& arguments) {
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  // Suspended until it is in the job, so that it cannot escape it.
-  if (!::CreateProcessA(program, line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &startup,
-                        &process)) {
+  // Suspended until it is in the job, so that it cannot escape it. Under
+  // load Wine's CreateProcess now and then fails (ERROR_INTERNAL_ERROR):
+  // tried three times.
+  for (int attempt = 1;; ++attempt) {
+    if (::CreateProcessA(program, line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &startup,
+                         &process)) {
+      break;
+    }
     std::fprintf(stderr, "child %s: CreateProcess failed with error %lu\n", entry, ::GetLastError());
-    return child;
+    if (attempt == 3) return child;
+    ::Sleep(100);
   }
   OwnedHandle thread(process.hThread);
   OwnedHandle running(process.hProcess);
