@@ -1,5 +1,8 @@
 #include <kelmshore/textlog/log_file.h>
 
+#include <kelmshore/platform/file.h>
+
+#include "platform/os_errors.h"
 #include "support/child_process.h"
 #include "support/file_size_limit.h"
 #include "support/test_support.h"
@@ -173,6 +176,13 @@ TEST(CLogFileTest, SecondOpenerIsRefusedWhileTheFirstHoldsTheFile) {
   EXPECT_EQ(second.WriteString("intruder"), 0);
   const int childOpened = RunInChild("OpenTheLog", {name});
   EXPECT_EQ(childOpened, 0) << "another process opened a log held open";
+  // The refusal is the system's, opening as the log does: a sharing
+  // violation with the OS's own error.
+  CStdioFile direct;
+  CFileException error;
+  EXPECT_FALSE(direct.Open(name.c_str(), CFile::modeCreate | CFile::modeReadWrite, &error));
+  EXPECT_EQ(error.m_cause, CFileException::sharingViolation);
+  EXPECT_EQ(error.m_lOsError, kelmshore::detail::kErrorSharingViolation);
 
   // Read once the holder is gone: on Windows nobody may read it meanwhile.
   holder.CloseFile();
