@@ -60,7 +60,8 @@ void WriteListFile(const CString& name, const EntryArray& entries, long maxEntri
       error.m_cause == CFileException::sharingViolation) {
     return;
   }
-  // There an exclusive opener cannot slip in meanwhile: the replace fails.
+  // Let go first where an open file cannot be replaced; an exclusive opener
+  // that comes in meanwhile then makes the replace fail, losing nothing.
   if (!kReplacesOpenTargets && current.IsOpen()) current.Close();
   ReplaceListFile(name, entries, maxEntries);
 }

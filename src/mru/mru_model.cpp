@@ -45,7 +45,8 @@ void ChangeListFile(const CString& name, long maxEntries, Change change) {
   if (state == ListState::Unreadable) return;
   change(entries);
   if (state == ListState::Read) {
-    // There an exclusive opener cannot slip in meanwhile: the replace fails.
+    // Let go first where an open file cannot be replaced; an exclusive opener
+    // that comes in meanwhile then makes the replace fail, losing nothing.
     if (!kelmshore::detail::kReplacesOpenTargets) held.Close();
     kelmshore::detail::ReplaceListFile(name, entries, maxEntries);
   } else {

@@ -34,7 +34,9 @@ void AppendQuoted(std::string& line, const std::string& argument) {
 HANDLE HandleOf(long long id) { return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(id)); }
 long long IdOf(HANDLE handle) { return reinterpret_cast<std::intptr_t>(handle); }
 
-// Closes a handle at the end of its scope unless released.
+// Closes a process, thread or job handle at the end of its scope unless
+// released. Not UniqueNativeHandle: closing these is no file operation
+// for the fault and kill harness to count.
 class OwnedHandle {
  public:
   explicit OwnedHandle(HANDLE handle) : m_handle(handle) {}
