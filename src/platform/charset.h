@@ -1,6 +1,8 @@
 // Conversion between UTF-8 and a character set named as XML declarations
 // name them ("windows-1252", "Shift_JIS", "ISO-8859-1", ...), for files
-// whose encoding is not the thread's code page.
+// whose encoding is not the thread's code page. The errors below carry their
+// POSIX names; os_errors.h gives each platform's value (kErrorInvalidArgument
+// for EINVAL, kErrorIllegalSequence for EILSEQ).
 #pragma once
 
 #include "platform/os_errors.h"
@@ -10,10 +12,9 @@
 
 namespace kelmshore::detail {
 
-// 0, or kErrorInvalidArgument when the character set is unknown. Broken input
-// becomes U+FFFD.
+// 0, or EINVAL when the character set is unknown. Broken input becomes U+FFFD.
 int DecodeToUtf8(const std::string& charset, std::string_view bytes, std::string& utf8);
-// 0, or kErrorInvalidArgument when the character set is unknown. A character the set
+// 0, or EINVAL when the character set is unknown. A character the set
 // cannot hold is written as a character reference (&#N;), as XML allows.
 int EncodeFromUtf8(const std::string& charset, std::string_view utf8, std::string& bytes);
 

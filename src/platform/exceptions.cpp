@@ -3,7 +3,6 @@
 #include "platform/native_file.h"
 
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -56,7 +55,9 @@ BOOL CFileException::GetErrorMessage(LPTSTR error, UINT maxError, UINT* helpCont
   } else {
     text.Format("%s: %s", m_strFileName, FileCauseText(m_cause));
   }
-  if (m_lOsError > 0) text.AppendFormat(" (%s)", kelmshore::detail::DescribeOsError(static_cast<int>(m_lOsError)).c_str());
+  if (m_lOsError > 0) {
+    text.AppendFormat(" (%s)", kelmshore::detail::DescribeOsError(static_cast<int>(m_lOsError)).c_str());
+  }
   return CopyMessage(text, error, maxError);
 }
 

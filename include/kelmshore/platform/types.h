@@ -22,7 +22,6 @@ typedef LONG SCODE;  // the same declaration as the SDK's COM headers make
 
 #else
 
-
 // Truth and success values.
 typedef int BOOL;
 #ifndef TRUE

@@ -55,7 +55,7 @@ class Converter {
 
 int DecodeToUtf8(const std::string& charset, std::string_view bytes, std::string& utf8) {
   Converter converter("UTF-8", charset.c_str());
-  if (!converter.Valid()) return kErrorInvalidArgument;
+  if (!converter.Valid()) return EINVAL;
   utf8.clear();
   const char* in = bytes.data();
   std::size_t left = bytes.size();
@@ -70,7 +70,7 @@ int DecodeToUtf8(const std::string& charset, std::string_view bytes, std::string
 
 int EncodeFromUtf8(const std::string& charset, std::string_view utf8, std::string& bytes) {
   Converter converter(charset.c_str(), "UTF-8");
-  if (!converter.Valid()) return kErrorInvalidArgument;
+  if (!converter.Valid()) return EINVAL;
   bytes.clear();
   const char* in = utf8.data();
   std::size_t left = utf8.size();

@@ -42,6 +42,7 @@ constexpr Charset kCharsets[] = {
     {"ibm850", 850, false},          {"cp866", 866, false},           {"ibm866", 866, false},
     {"macintosh", 10000, false},     {"shiftjis", 932, false},        {"sjis", 932, false},
     {"windows31j", 932, false},      {"cp932", 932, false},           {"mskanji", 932, false},
+    {"xsjis", 932, false},           {"csshiftjis", 932, false},
     {"eucjp", 20932, false},         {"iso2022jp", 50220, false},     {"gbk", 936, false},
     {"gb2312", 936, false},          {"cp936", 936, false},           {"gb18030", 54936, false},
     {"big5", 950, false},            {"cp950", 950, false},           {"euckr", 949, false},
@@ -69,6 +70,12 @@ const Charset* Find(const std::string& name) {
 }
 
 std::string CharacterReference(std::uint32_t codePoint) { return "&#" + std::to_string(codePoint) + ";"; }
+
+bool ReferencesReadBack(unsigned codePage) {
+  bool replaced = false;
+  win32::Utf8ToCodePage(codePage, "&#0123456789;", CharacterReference, win32::Fidelity::ReadsBack, &replaced);
+  return !replaced;
+}
 
 std::string DecodeUtf16(const Charset& charset, std::string_view bytes) {
   bool bigEndian = charset.codePage == kUtf16Be;
@@ -139,8 +146,16 @@ int DecodeToUtf8(const std::string& charset, std::string_view bytes, std::string
 int EncodeFromUtf8(const std::string& charset, std::string_view utf8, std::string& bytes) {
   const Charset* found = Find(charset);
   if (found == nullptr) return kErrorInvalidArgument;
-  bytes = IsUtf16(*found) ? EncodeUtf16(*found, utf8)
-                          : win32::Utf8ToCodePage(found->codePage, utf8, CharacterReference);
+  if (IsUtf16(*found)) {
+    bytes = EncodeUtf16(*found, utf8);
+    return 0;
+  }
+  // What is written must read back as it was: a character the set would give
+  // back as another is a reference too.
+  bool replaced = false;
+  bytes = win32::Utf8ToCodePage(found->codePage, utf8, CharacterReference, win32::Fidelity::ReadsBack, &replaced);
+  // A set that cannot write a reference itself cannot stand in for anything.
+  if (replaced && !ReferencesReadBack(found->codePage)) return kErrorIllegalSequence;
   return 0;
 }
 

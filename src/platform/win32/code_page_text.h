@@ -20,6 +20,13 @@ std::uint32_t CombineSurrogates(wchar_t high, wchar_t low);
 bool IsSurrogatePairAt(const std::wstring& text, std::size_t at);
 
 std::string CodePageToUtf8(unsigned codePage, std::string_view bytes);
-std::string Utf8ToCodePage(unsigned codePage, std::string_view utf8, Replacement replacement);
+enum class Fidelity {
+  Mapped,     // every character the code page maps is kept
+  ReadsBack,  // only those that decode as themselves again
+};
+
+// replaced, when given, tells whether any replacement was written.
+std::string Utf8ToCodePage(unsigned codePage, std::string_view utf8, Replacement replacement, Fidelity fidelity,
+                           bool* replaced = nullptr);
 
 }  // namespace kelmshore::detail::win32

@@ -107,7 +107,7 @@ std::string ConvertToUtf8(const std::string& codeset, std::string_view text) {
 }
 
 std::string ConvertFromUtf8(const std::string& codeset, std::string_view utf8) {
-  return win32::Utf8ToCodePage(NumberOf(codeset), utf8, QuestionMark);
+  return win32::Utf8ToCodePage(NumberOf(codeset), utf8, QuestionMark, win32::Fidelity::Mapped);
 }
 
 }  // namespace kelmshore::detail::os

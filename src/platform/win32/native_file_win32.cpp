@@ -1,11 +1,13 @@
 #include "platform/native_file.h"
 
 #include "platform/fault_injection.h"
+#include "platform/win32/unique_handle.h"
 #include "platform/win32/windows_sdk.h"
 
 #include <kelmshore/platform/exceptions.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace kelmshore::detail {
 namespace {
@@ -23,12 +25,14 @@ DWORD AccessOf(FileAccess access) {
   return GENERIC_READ;
 }
 
+// An open that denies nobody also lets others replace the file by a rename,
+// as an atomic save does; on POSIX a rename never asks the openers.
 DWORD ShareOf(FileShare share) {
   switch (share) {
     case FileShare::None: return 0;
     case FileShare::Read: return FILE_SHARE_READ;
     case FileShare::Write: return FILE_SHARE_WRITE;
-    case FileShare::ReadWrite: return FILE_SHARE_READ | FILE_SHARE_WRITE;
+    case FileShare::ReadWrite: return FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   }
   return 0;
 }
@@ -39,6 +43,11 @@ DWORD DispositionOf(const FileOpenRequest& request) {
   if (request.create) return request.truncate ? CREATE_ALWAYS : OPEN_ALWAYS;
   return request.truncate ? TRUNCATE_EXISTING : OPEN_EXISTING;
 }
+
+// FormatMessage's buffer, freed with LocalFree.
+struct LocalBuffer {
+  void operator()(char* text) const { ::LocalFree(text); }
+};
 
 // ReadFile and WriteFile take a DWORD count.
 DWORD ChunkOf(std::size_t count) { return static_cast<DWORD>(std::min<std::size_t>(count, 0x40000000u)); }
@@ -136,11 +145,10 @@ bool IsSharingViolation(int osError) {
 }
 
 bool CanOpenForReading(const char* path) {
-  const HANDLE file = ::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  ::CloseHandle(file);
-  return true;
+  // Closed at once: the content is neither read nor changed.
+  const win32::UniqueHandle file(::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return file.Valid();
 }
 
 int FileCauseFromOsError(int osError) {
@@ -184,9 +192,9 @@ std::string DescribeOsError(int osError) {
   const DWORD length = ::FormatMessageA(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
       static_cast<DWORD>(osError), 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  const std::unique_ptr<char, LocalBuffer> owner(text);
   if (length == 0 || text == nullptr) return "error " + std::to_string(osError);
   std::string message(text, length);
-  ::LocalFree(text);
   // The system's texts end in a full stop and a line break.
   while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) {
     message.pop_back();

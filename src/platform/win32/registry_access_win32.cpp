@@ -8,7 +8,7 @@
 namespace kelmshore::detail {
 
 struct RegistryKeyState {
-  HKEY key;
+  HKEY key = nullptr;
 };
 
 namespace {
@@ -26,10 +26,11 @@ REGSAM AccessFor(RegistryView view) {
 
 int OpenRegistryKey(const char* path, RegistryView view, RegistryKeyHandle& key) {
   key = nullptr;
-  HKEY opened = nullptr;
-  const LONG rc = ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, path != nullptr ? path : "", 0, AccessFor(view), &opened);
+  // Made first, so that an open key always has its owner.
+  auto state = std::make_unique<RegistryKeyState>();
+  const LONG rc = ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, path != nullptr ? path : "", 0, AccessFor(view), &state->key);
   if (rc != ERROR_SUCCESS) return static_cast<int>(rc);
-  key = new RegistryKeyState{opened};
+  key = state.release();
   return 0;
 }
 

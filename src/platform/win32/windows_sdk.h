@@ -9,3 +9,7 @@
 #  define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+
+#if _WIN32_WINNT < 0x0600
+#  error "The backends use calls that Windows Vista brought (SetFileInformationByHandle, GetFinalPathNameByHandle)"
+#endif
