@@ -94,11 +94,17 @@ windows: windows-deps
 
 # The test groups that pass under Wine on both architectures; the others
 # are not yet ported (README). WINDOWS_TESTS=. runs every case.
-WINDOWS_TESTS ?= ^(AtomicReplacementFaultTest|AtomicReplacementTest|CArrayTest|CharsetTest|CListTest|CMRUModelTest|CRecentModelEntryTest|CStringTest|CStringCodePageTest|CallingWrapperTest|CodePageConversionTest|ComFactoryTest|CompanionTest|DomEngineTest|FaultInjectionTest|FileLockTest|FoldersTest|HostileInputTest|ListFaultTest|LoadSaveTest|LogFaultTest|LogReaderTest|LogRecordsTest|LogRoundTripTest|LogThreadsTest|ModuleTest|RegFileTest|RegistryStoreTest|RegistryViewTest|SurfaceTest|TextLogFaultTest|VersionTest|VxRegistryTest|XMLLoggerTest|XPathTest|XmlProcessorLifetime|XmlProcessorReaders|XmlProcessorTest|FuzzRegressionTest)\.
+WINDOWS_TESTS ?= ^(AtomicReplacementFaultTest|AtomicReplacementTest|CArrayTest|CharsetTest|CListTest|CMRUModelTest|CRecentModelEntryTest|CStringTest|CStringCodePageTest|CallingWrapperTest|CodePageConversionTest|ComFactoryTest|CompanionTest|DomEngineTest|FaultInjectionTest|FileLockTest|FoldersTest|HostileInputTest|ListFaultTest|LoadSaveTest|LogFaultTest|LogReaderTest|LogRecordsTest|LogRoundTripTest|LogThreadsTest|ModuleTest|RegFileTest|RegistryStoreTest|RegistryViewTest|SurfaceTest|TextLogFaultTest|VersionTest|VxRegistryTest|XMLLoggerTest|XPathTest|XmlProcessorLifetime|XmlProcessorReaders|XmlProcessorTest|FuzzRegressionTest|CStdioFileTest|CLogFileTest|LogFileTest|ListConcurrencyTest|ListContentionTest|ListCrashTest|LogCrashTest)\.
+# Each case is killed after WINDOWS_CASE_TIMEOUT seconds, each suite after
+# WINDOWS_RUN_TIMEOUT, and nothing of Wine outlives its suite (wine-run.sh).
+WINDOWS_CASE_TIMEOUT ?= 120
+WINDOWS_RUN_TIMEOUT ?= 900
 test-windows: windows
 	@status=0; for arch in $(WINDOWS_ARCHS); do \
 	  echo "==== Windows $$arch under Wine"; \
-	  cmake/wine-run.sh $$arch ctest --preset windows-$$arch --timeout 120 -R '$(WINDOWS_TESTS)' || status=1; \
+	  KELMSHORE_WINE_TIMEOUT=$(WINDOWS_RUN_TIMEOUT) cmake/wine-run.sh $$arch \
+	    ctest --preset windows-$$arch --timeout $(WINDOWS_CASE_TIMEOUT) -R '$(WINDOWS_TESTS)' \
+	    || { echo "==== Windows $$arch: FAILED"; status=1; }; \
 	done; exit $$status
 
 clean:

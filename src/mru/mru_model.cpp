@@ -4,6 +4,7 @@
 
 #include "mru/list_file.h"
 #include "platform/file_lock.h"
+#include "platform/file_replace.h"
 #include "platform/path.h"
 
 namespace {

@@ -22,6 +22,7 @@ inline constexpr int kErrorBadHandle = ERROR_INVALID_HANDLE;
 inline constexpr int kErrorAlreadyExists = ERROR_FILE_EXISTS;
 inline constexpr int kErrorDiskFull = ERROR_DISK_FULL;
 inline constexpr int kErrorDeviceIo = ERROR_IO_DEVICE;
+inline constexpr int kErrorSharingViolation = ERROR_SHARING_VIOLATION;
 #else
 inline constexpr int kErrorFileNotFound = ENOENT;
 inline constexpr int kErrorPathNotFound = ENOENT;
@@ -33,6 +34,7 @@ inline constexpr int kErrorBadHandle = EBADF;
 inline constexpr int kErrorAlreadyExists = EEXIST;
 inline constexpr int kErrorDiskFull = ENOSPC;
 inline constexpr int kErrorDeviceIo = EIO;
+inline constexpr int kErrorSharingViolation = EWOULDBLOCK;  // the file lock that stands in for sharing modes
 #endif
 
 }  // namespace kelmshore::detail

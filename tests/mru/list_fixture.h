@@ -26,6 +26,12 @@ class ListTest : public ::testing::Test {
     ASSERT_GE(GetAppDataPath(folder), 0);
     m_folder = folder;
     std::filesystem::create_directories(m_folder);
+    // On Windows the folder is the user's own, kept from test to test:
+    // each starts without the lists and what their saves leave beside them.
+    for (const auto& item : std::filesystem::directory_iterator(m_folder)) {
+      const std::string name = item.path().filename().string();
+      if (name.find(".mru") != std::string::npos) std::filesystem::remove(item.path());
+    }
   }
 
   std::string ListPath(const char* name = "veltranex.mru") const { return m_folder + name; }

@@ -73,15 +73,20 @@ TEST(CStdioFileTest, OpenWithCreateTruncatesOnlyOnceTheLockIsHeld) {
   EXPECT_FALSE(second.Open(name.c_str(), kReadSharing));
   EXPECT_EQ(kelmshore::test::FileSize(name), 7u);  // the refused open cut nothing
 
+  // Read once the holder is gone: on Windows nobody may read it meanwhile.
   first.Close();
   EXPECT_EQ(ReadFileBytes(name), "first\r\n");
   EXPECT_TRUE(second.Open(name.c_str(), kCreateReadWrite));
 }
 
-// Arguments: the file's name. Exits with 1 when the exclusive open succeeds.
+// Arguments: the file's name. Exits with 0 when the exclusive open (the
+// text log's) is refused as a sharing violation, with the OS's own error.
 KELMSHORE_CHILD_ENTRY(OpenExclusively) {
   CStdioFile other;
-  return other.Open(arguments.at(0).c_str(), kCreateReadWrite) ? 1 : 0;
+  CFileException error;
+  if (other.Open(arguments.at(0).c_str(), kCreateReadWrite, &error)) return 1;
+  if (error.m_cause != CFileException::sharingViolation) return 2;
+  return error.m_lOsError == kelmshore::detail::kErrorSharingViolation ? 0 : 3;
 }
 
 TEST(CStdioFileTest, ExclusiveOpenRefusedWhileAnotherProcessHoldsTheFile) {
@@ -90,7 +95,7 @@ TEST(CStdioFileTest, ExclusiveOpenRefusedWhileAnotherProcessHoldsTheFile) {
   CStdioFile holder;
   ASSERT_TRUE(holder.Open(name.c_str(), kCreateReadWrite));
   EXPECT_EQ(kelmshore::test::RunInChild("OpenExclusively", {name}), 0)
-      << "the other process opened a file held exclusively";
+      << "1: the other process opened a file held exclusively; 2: refused for another cause; 3: with another OS error";
 }
 
 TEST(CStdioFileTest, SharingReadersOpenTogether) {

@@ -1,5 +1,7 @@
 #include "support/child_process.h"
 
+#include <kelmshore/platform/exceptions.h>
+
 #include <cstdio>
 #include <map>
 
@@ -27,7 +29,16 @@ int RunChildEntryIfAsked(int argc, char** argv) {
     std::fprintf(stderr, "no child entry %s\n", argv[2]);
     return 127;
   }
-  return entry(ChildArguments(argv + 3, argv + argc));
+  try {
+    return entry(ChildArguments(argv + 3, argv + argc));
+  } catch (CException* e) {
+    // Said here, or the parent would see only the runtime's abort.
+    char message[512];
+    e->GetErrorMessage(message, sizeof message);
+    std::fprintf(stderr, "child entry %s: %s\n", argv[2], message);
+    e->Delete();
+    return 125;
+  }
 }
 
 }  // namespace kelmshore::test

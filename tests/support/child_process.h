@@ -49,6 +49,7 @@ class ChildProcess {
   bool m_killed = false;
   int m_exitCode = -1;
   long long m_id = 0;      // the process id (POSIX) or handle (Windows)
+  long long m_job = 0;     // Windows: the job that ends the child when this program ends
 };
 
 ChildProcess StartChild(const char* entry, const ChildArguments& arguments = {});

@@ -2,6 +2,9 @@
 
 #include "support/file_faults.h"
 
+#include <kelmshore/platform/exceptions.h>
+
+#include <cstdio>
 #include <string>
 
 namespace kelmshore::test {
@@ -29,6 +32,12 @@ KELMSHORE_CHILD_ENTRY(KilledAtMoment) {
   const kelmshore::detail::ScopedFaultInjection injection(killer);
   try {
     return entry(ChildArguments(arguments.begin() + 2, arguments.end()));
+  } catch (CException* e) {
+    char message[512];
+    e->GetErrorMessage(message, sizeof message);
+    std::fprintf(stderr, "killed at moment %s: %s\n", arguments[0].c_str(), message);
+    e->Delete();
+    return 1;
   } catch (...) {
     return 1;
   }
@@ -47,9 +56,13 @@ ChildEnd RunKilledAtMoment(int moment, const char* entry, const ChildArguments& 
   ChildArguments all = {std::to_string(moment), entry};
   all.insert(all.end(), arguments.begin(), arguments.end());
   ChildProcess child = StartChild("KilledAtMoment", all);
-  if (!child.Started()) return ChildEnd::Failed;
+  if (!child.Started()) {
+    std::fprintf(stderr, "the child to kill at moment %d did not start\n", moment);
+    return ChildEnd::Failed;
+  }
   const int code = child.Wait();
   if (child.WasKilled()) return ChildEnd::Killed;
+  if (code != 0) std::fprintf(stderr, "the child to kill at moment %d ended with %d\n", moment, code);
   return code == 0 ? ChildEnd::Finished : ChildEnd::Failed;
 }
 

@@ -1,5 +1,8 @@
 #include <kelmshore/textlog/log_file.h>
 
+#include <kelmshore/platform/file.h>
+
+#include "platform/os_errors.h"
 #include "support/child_process.h"
 #include "support/file_size_limit.h"
 #include "support/test_support.h"
@@ -92,21 +95,53 @@ TEST(CLogFileTest, FailedOpenKeepsTheNameAndIsRetriedByEveryWrite) {
   EXPECT_EQ(ReadFileBytes(name), "kept\r\n");
 }
 
+// Arguments: the log's name, then "marked" to write a marked message and
+// one more free line. Dies with the log open, as a killed program does.
+KELMSHORE_CHILD_ENTRY(LogThenDie) {
+  CLogFile log;
+  log.SetFileName(arguments.at(0).c_str());
+  log.WriteString("free");
+  log.WriteBlankLine();
+  if (arguments.size() > 1) {
+    log.WriteLog("marked", CLogFile::MsgError);
+    log.WriteString("tail");
+  }
+  kelmshore::test::KillThisProcess();
+}
+
+// What is flushed is what a killed program leaves; while it runs, the file
+// is held exclusively, and on Windows nobody else may read it.
 TEST(CLogFileTest, OnlyMarkedMessagesAreFlushed) {
+  const struct {
+    const char* what;
+    kelmshore::test::ChildArguments more;
+    const char* bytes;
+  } cases[] = {
+      {"free lines only", {}, ""},
+      {"a marked message, then a free line", {"marked"}, "free\r\n\r\nError  : marked\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string name = dir.File("run.log");
+    kelmshore::test::ChildArguments arguments = {name};
+    arguments.insert(arguments.end(), c.more.begin(), c.more.end());
+    kelmshore::test::ChildProcess child = kelmshore::test::StartChild("LogThenDie", arguments);
+    ASSERT_TRUE(child.Started());
+    child.Wait();
+    EXPECT_TRUE(child.WasKilled());
+    EXPECT_EQ(ReadFileBytes(name), c.bytes);
+  }
+
   TempDir dir;
   const std::string name = dir.File("run.log");
   {
     CLogFile log;
     log.SetFileName(name.c_str());
-    log.WriteString("free");
-    log.WriteBlankLine();
-    // The log holds the file without sharing: its size shows what was flushed.
-    EXPECT_EQ(kelmshore::test::FileSize(name), 0u);
     log.WriteLog("marked", CLogFile::MsgError);
-    EXPECT_EQ(kelmshore::test::FileSize(name), std::string("free\r\n\r\nError  : marked\r\n").size());
     log.WriteString("tail");
   }  // the destructor writes out the rest
-  EXPECT_EQ(ReadFileBytes(name), "free\r\n\r\nError  : marked\r\ntail\r\n");
+  EXPECT_EQ(ReadFileBytes(name), "Error  : marked\r\ntail\r\n");
 }
 
 TEST(CLogFileTest, OpeningAgainClosesTheHeldFileFirst) {
@@ -141,9 +176,17 @@ TEST(CLogFileTest, SecondOpenerIsRefusedWhileTheFirstHoldsTheFile) {
   EXPECT_EQ(second.WriteString("intruder"), 0);
   const int childOpened = RunInChild("OpenTheLog", {name});
   EXPECT_EQ(childOpened, 0) << "another process opened a log held open";
-  EXPECT_EQ(ReadFileBytes(name), "Warning: held\r\n");  // the refused opens cut nothing
+  // The refusal is the system's, opening as the log does: a sharing
+  // violation with the OS's own error.
+  CStdioFile direct;
+  CFileException error;
+  EXPECT_FALSE(direct.Open(name.c_str(), CFile::modeCreate | CFile::modeReadWrite, &error));
+  EXPECT_EQ(error.m_cause, CFileException::sharingViolation);
+  EXPECT_EQ(error.m_lOsError, kelmshore::detail::kErrorSharingViolation);
 
+  // Read once the holder is gone: on Windows nobody may read it meanwhile.
   holder.CloseFile();
+  EXPECT_EQ(ReadFileBytes(name), "Warning: held\r\n");  // the refused opens cut nothing
   EXPECT_EQ(second.WriteString("next"), 1);
 }
 

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace kelmshore::test {
@@ -10,9 +12,11 @@ namespace {
 // The exit code a killed child ends with: what a shell reports for SIGKILL.
 constexpr UINT kKilledExitCode = 137;
 
-// One argument quoted as the C runtime's command-line parser reads it back.
+// One argument quoted as the C runtime's command-line parser reads it back;
+// a space before each but the first, which is the program (argv[0]).
 void AppendQuoted(std::string& line, const std::string& argument) {
-  line += " \"";
+  if (!line.empty()) line += ' ';
+  line += '"';
   std::size_t backslashes = 0;
   for (const char c : argument) {
     if (c == '\\') {
@@ -28,12 +32,49 @@ void AppendQuoted(std::string& line, const std::string& argument) {
 }
 
 HANDLE HandleOf(long long id) { return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(id)); }
+long long IdOf(HANDLE handle) { return reinterpret_cast<std::intptr_t>(handle); }
+
+// Closes a process, thread or job handle at the end of its scope unless
+// released. Not UniqueNativeHandle: closing these is no file operation
+// for the fault and kill harness to count.
+class OwnedHandle {
+ public:
+  explicit OwnedHandle(HANDLE handle) : m_handle(handle) {}
+  ~OwnedHandle() {
+    if (m_handle != nullptr) ::CloseHandle(m_handle);
+  }
+  OwnedHandle(const OwnedHandle&) = delete;
+  OwnedHandle& operator=(const OwnedHandle&) = delete;
+  HANDLE Get() const { return m_handle; }
+  HANDLE Release() {
+    const HANDLE handle = m_handle;
+    m_handle = nullptr;
+    return handle;
+  }
+
+ private:
+  HANDLE m_handle;
+};
+
+// A job whose last handle, closed when the test program ends however it
+// ends, kills the processes in it: no child outlives a killed test.
+HANDLE CreateKillOnCloseJob() {
+  const HANDLE job = ::CreateJobObjectA(nullptr, nullptr);
+  if (job == nullptr) return nullptr;
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (!::SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+    ::CloseHandle(job);
+    return nullptr;
+  }
+  return job;
+}
 
 }  // namespace
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
     : m_started(other.m_started), m_waited(other.m_waited), m_killed(other.m_killed),
-      m_exitCode(other.m_exitCode), m_id(other.m_id) {
+      m_exitCode(other.m_exitCode), m_id(other.m_id), m_job(other.m_job) {
   other.m_started = false;
 }
 
@@ -44,6 +85,7 @@ ChildProcess::~ChildProcess() {
     Wait();
   }
   ::CloseHandle(HandleOf(m_id));
+  ::CloseHandle(HandleOf(m_job));
 }
 
 int ChildProcess::Wait() {
@@ -73,15 +115,34 @@ ChildProcess StartChild(const char* entry, const ChildArguments& arguments) {
   line += " --kelmshore-child ";
   line += entry;
   for (const std::string& argument : arguments) AppendQuoted(line, argument);
+
+  OwnedHandle job(CreateKillOnCloseJob());
+  if (job.Get() == nullptr) return child;
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!::CreateProcessA(program, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+  // Suspended until it is in the job, so that it cannot escape it. Under
+  // load Wine's CreateProcess now and then fails (ERROR_INTERNAL_ERROR):
+  // tried three times.
+  for (int attempt = 1;; ++attempt) {
+    if (::CreateProcessA(program, line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &startup,
+                         &process)) {
+      break;
+    }
+    std::fprintf(stderr, "child %s: CreateProcess failed with error %lu\n", entry, ::GetLastError());
+    if (attempt == 3) return child;
+    ::Sleep(100);
+  }
+  OwnedHandle thread(process.hThread);
+  OwnedHandle running(process.hProcess);
+  if (!::AssignProcessToJobObject(job.Get(), running.Get()) || ::ResumeThread(thread.Get()) == static_cast<DWORD>(-1)) {
+    std::fprintf(stderr, "child %s: not started in its job, error %lu\n", entry, ::GetLastError());
+    ::TerminateProcess(running.Get(), kKilledExitCode);
     return child;
   }
-  ::CloseHandle(process.hThread);
   child.m_started = true;
-  child.m_id = reinterpret_cast<std::intptr_t>(process.hProcess);
+  child.m_id = IdOf(running.Release());
+  child.m_job = IdOf(job.Release());
   return child;
 }
 
