@@ -17,6 +17,12 @@ class UniqueHandle {
   UniqueHandle& operator=(const UniqueHandle&) = delete;
   bool Valid() const { return m_handle != INVALID_HANDLE_VALUE && m_handle != nullptr; }
   HANDLE Get() const { return m_handle; }
+  // Gives the handle up to a new owner.
+  HANDLE Release() {
+    const HANDLE handle = m_handle;
+    m_handle = nullptr;
+    return handle;
+  }
 
  private:
   HANDLE m_handle;

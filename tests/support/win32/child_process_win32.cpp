@@ -1,6 +1,6 @@
 #include "support/child_process.h"
 
-#include <windows.h>
+#include "platform/win32/unique_handle.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -8,6 +8,10 @@
 
 namespace kelmshore::test {
 namespace {
+
+// Closed without the file layer's fault seam: a process, thread or job
+// handle is no file operation for the fault and kill harness to count.
+using OwnedHandle = kelmshore::detail::win32::UniqueHandle;
 
 // The exit code a killed child ends with: what a shell reports for SIGKILL.
 constexpr UINT kKilledExitCode = 137;
@@ -33,28 +37,6 @@ void AppendQuoted(std::string& line, const std::string& argument) {
 
 HANDLE HandleOf(long long id) { return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(id)); }
 long long IdOf(HANDLE handle) { return reinterpret_cast<std::intptr_t>(handle); }
-
-// Closes a process, thread or job handle at the end of its scope unless
-// released. Not UniqueNativeHandle: closing these is no file operation
-// for the fault and kill harness to count.
-class OwnedHandle {
- public:
-  explicit OwnedHandle(HANDLE handle) : m_handle(handle) {}
-  ~OwnedHandle() {
-    if (m_handle != nullptr) ::CloseHandle(m_handle);
-  }
-  OwnedHandle(const OwnedHandle&) = delete;
-  OwnedHandle& operator=(const OwnedHandle&) = delete;
-  HANDLE Get() const { return m_handle; }
-  HANDLE Release() {
-    const HANDLE handle = m_handle;
-    m_handle = nullptr;
-    return handle;
-  }
-
- private:
-  HANDLE m_handle;
-};
 
 // A job whose last handle, closed when the test program ends however it
 // ends, kills the processes in it: no child outlives a killed test.
