@@ -2,6 +2,7 @@
 
 #include "platform/charset.h"
 #include "platform/native_file.h"
+#include "xml/declaration.h"
 #include "xml/serializer.h"
 #include "xml/xml_text.h"
 
@@ -26,8 +27,9 @@ bool IsBlank(std::string_view text) {
 }
 
 // The encoding a leading declaration names; empty when there is none.
+// "<?xml-stylesheet" and the like are instructions, not the declaration.
 std::string DeclaredEncodingOf(std::string_view bytes) {
-  if (bytes.substr(0, 5) != "<?xml") return {};
+  if (bytes.size() < 6 || bytes.substr(0, 5) != "<?xml" || bytes.find_first_of(" \t\r\n", 5) != 5) return {};
   const std::size_t end = bytes.find("?>");
   if (end == std::string_view::npos) return {};
   const std::string_view declaration = bytes.substr(0, end);
@@ -42,7 +44,10 @@ std::string DeclaredEncodingOf(std::string_view bytes) {
 
 class TreeBuilder {
  public:
-  explicit TreeBuilder(bool preserveWhiteSpace) : m_preserve(preserveWhiteSpace) {}
+  // readAs: the encoding the bytes were decoded with, which the declaration
+  // must name (a save writes in the encoding it names); null when a mark
+  // or the caller chose it.
+  TreeBuilder(bool preserveWhiteSpace, const std::string* readAs) : m_preserve(preserveWhiteSpace), m_readAs(readAs) {}
 
   ParseOutcome Build(const pugi::xml_document& document) {
     Tree* tree = Tree::Create();
@@ -69,6 +74,10 @@ class TreeBuilder {
           for (pugi::xml_attribute a = child.first_attribute(); a; a = a.next_attribute()) {
             if (!data.empty()) data.push_back(' ');
             data.append(a.name()).append("=\"").append(a.value()).push_back('"');
+          }
+          if (!IsReadableDeclaration(child, document, data)) {
+            reason = "the XML declaration is not valid";
+            return false;
           }
           AppendChild(tree.Root(), NewNode(tree, NODE_PROCESSING_INSTRUCTION, "xml", data));
           break;
@@ -97,6 +106,20 @@ class TreeBuilder {
       return false;
     }
     return true;
+  }
+
+  // pugixml takes any attributes, any case of "xml" and a declaration
+  // anywhere among the top nodes; what it took is written back as the
+  // declaration, so it must be one.
+  bool IsReadableDeclaration(const pugi::xml_node& node, const pugi::xml_document& document,
+                             const std::string& data) const {
+    DeclarationParts parts;
+    if (node != document.first_child() || std::string_view(node.name()) != "xml" || !SplitDeclaration(data, parts) ||
+        parts.version.empty()) {
+      return false;
+    }
+    if (m_readAs == nullptr) return true;
+    return IsUtf8Name(parts.encoding) ? IsUtf8Name(*m_readAs) : EqualsAsciiNoCase(parts.encoding, *m_readAs);
   }
 
   void CopyLeaf(const pugi::xml_node& node, Tree& tree, NodeCore* parent) {
@@ -150,6 +173,7 @@ class TreeBuilder {
   }
 
   bool m_preserve;
+  const std::string* m_readAs;
   std::unordered_set<std::string_view> m_names;
 };
 
@@ -160,12 +184,13 @@ unsigned int ParseFlags(bool preserveWhiteSpace) {
   return flags;
 }
 
-ParseOutcome Parse(std::string& text, pugi::xml_encoding encoding, bool preserveWhiteSpace) {
+ParseOutcome Parse(std::string& text, pugi::xml_encoding encoding, bool preserveWhiteSpace,
+                   const std::string* readAs) {
   pugi::xml_document document;
   const pugi::xml_parse_result result =
       document.load_buffer_inplace(text.data(), text.size(), ParseFlags(preserveWhiteSpace), encoding);
   if (!result) return Failure(result.description());
-  return TreeBuilder(preserveWhiteSpace).Build(document);
+  return TreeBuilder(preserveWhiteSpace, readAs).Build(document);
 }
 
 bool StartsWithUtf16(std::string_view bytes) {
@@ -178,18 +203,20 @@ bool StartsWithUtf16(std::string_view bytes) {
 }  // namespace
 
 ParseOutcome ParseUtf8Document(std::string& text, bool preserveWhiteSpace) {
-  return Parse(text, pugi::encoding_utf8, preserveWhiteSpace);
+  return Parse(text, pugi::encoding_utf8, preserveWhiteSpace, nullptr);
 }
 
 ParseOutcome ParseDocument(std::string& bytes, bool preserveWhiteSpace) {
-  if (StartsWithUtf16(bytes)) return Parse(bytes, pugi::encoding_auto, preserveWhiteSpace);
+  if (StartsWithUtf16(bytes)) return Parse(bytes, pugi::encoding_auto, preserveWhiteSpace, nullptr);
   if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
   const std::string encoding = DeclaredEncodingOf(bytes);
-  if (IsUtf8Name(encoding)) return Parse(bytes, pugi::encoding_utf8, preserveWhiteSpace);
+  if (IsUtf8Name(encoding)) return Parse(bytes, pugi::encoding_utf8, preserveWhiteSpace, &encoding);
   // pugixml reads few encodings itself: convert the others to UTF-8 first.
   std::string utf8;
-  if (DecodeToUtf8(encoding, bytes, utf8) != 0) return Failure("the encoding is not supported");
-  return Parse(utf8, pugi::encoding_utf8, preserveWhiteSpace);
+  if (!IsEncodingName(encoding) || DecodeToUtf8(encoding, bytes, utf8) != 0) {
+    return Failure("the encoding is not supported");
+  }
+  return Parse(utf8, pugi::encoding_utf8, preserveWhiteSpace, &encoding);
 }
 
 int ReadWholeFile(const std::string& path, std::string& bytes) {

@@ -59,6 +59,17 @@ TEST(HostileInputTest, EachLoadFailsCleanly) {
       {"repeated attribute", "<a x=\"1\" x=\"2\"/>", FALSE},
       {"mismatched tags", "<a><b></a></b>", FALSE},
       {"unknown encoding", "<?xml version=\"1.0\" encoding=\"no-such-set\"?><a/>", FALSE},
+      // A declaration is written back as it was read, so only a real one loads.
+      {"stray byte in the declaration", "<?xml v\xBCrsion=\"1.0\" encoding=\"us-ascii\"?><a/>", FALSE},
+      {"declaration without a version", "<?xml encoding=\"utf-8\"?><a/>", FALSE},
+      {"declaration out of order", "<?xml encoding=\"utf-8\" version=\"1.0\"?><a/>", FALSE},
+      {"declaration of version 2", "<?xml version=\"2.0\"?><a/>", FALSE},
+      {"declaration in capitals", "<?XML version=\"1.0\"?><a/>", FALSE},
+      {"declaration after a comment", "<!--c--><?xml version=\"1.0\"?><a/>", FALSE},
+      {"declaration after white space", " <?xml version=\"1.0\" encoding=\"windows-1252\"?><a/>", FALSE},
+      {"encoding name iconv takes for the locale's", "<?xml version=\"1.0\" encoding=\"//utf-8\"?><a/>", FALSE},
+      {"encoding name with an iconv suffix", "<?xml version=\"1.0\" encoding=\"latin1//TRANSLIT\"?><a/>", FALSE},
+      {"full declaration", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone='yes'?><a/>", TRUE},
   };
   for (const LoadCase& c : cases) {
     const std::string path = dir.File("hostile.xml");
