@@ -123,6 +123,24 @@ TEST(LoadSaveTest, FileIsWrittenInTheDeclaredEncoding) {
   }
 }
 
+// Shift_JIS is read and written as Windows does (0x5C a backslash, 0x7E a
+// tilde), and a character the set would give back as another (the yen sign
+// as 0x5C) is written as a reference, so the text comes back as it was.
+TEST(LoadSaveTest, ShiftJisKeepsBackslashesAndEveryCharacterComesBack) {
+  TempDir dir;
+  const char* const text = "C:\\m~\xC2\xA5\xE6\x97\xA5";  // C:\m~¥日
+  CXMLDOMElement root;
+  CXMLDOMDocument2 document = DeclaredDocument("version='1.0' encoding='Shift_JIS'", root);
+  root.AppendChild(document.CreateTextNode(text));
+  root.AppendChild(document.CreateComment("\\"));
+  const std::string bytes = SaveAndRead(document, dir.File("a.xml"));
+  EXPECT_NE(bytes.find("<root>C:\\m~&#165;\x93\xFA<!--\\--></root>"), std::string::npos) << bytes;
+
+  CXMLDOMDocument2 loaded = NewDocument();
+  ASSERT_TRUE(loaded.Load(dir.File("a.xml").c_str()));
+  EXPECT_EQ(loaded.GetDocumentElement().GetFirstChild().GetText(), text);
+}
+
 TEST(LoadSaveTest, AnEncodingNobodyKnowsFailsTheSave) {
   TempDir dir;
   CXMLDOMElement root;

@@ -39,6 +39,8 @@ class Converter {
     return true;
   }
 
+  void Reset() { iconv(m_cd, nullptr, nullptr, nullptr, nullptr); }
+
   void Finish(std::string& out) {
     char tail[16];
     char* to = tail;
@@ -51,10 +53,69 @@ class Converter {
   iconv_t m_cd;
 };
 
+// The iconv name for a declared one. Windows reads every name of Shift_JIS
+// as its code page 932, where 0x5C is a backslash and 0x7E a tilde; glibc's
+// SHIFT_JIS reads them as the yen sign and the overline.
+std::string IconvName(const std::string& charset) {
+  std::string lower(charset);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  for (const char* name : {"shift_jis", "shift-jis", "sjis", "x-sjis", "ms_kanji", "csshiftjis"}) {
+    if (lower == name) return "CP932";
+  }
+  return charset;
+}
+
+// Whether one character comes back from the character set as itself; the
+// converters are each other's reverse and start from their initial state.
+bool ComesBack(Converter& encoder, Converter& decoder, std::string_view character) {
+  std::string encoded;
+  std::string back;
+  const char* in = character.data();
+  std::size_t left = character.size();
+  const bool ok = encoder.Run(in, left, encoded);
+  if (ok) encoder.Finish(encoded);
+  encoder.Reset();
+  if (!ok) return false;
+  in = encoded.data();
+  left = encoded.size();
+  const bool decoded = decoder.Run(in, left, back);
+  if (decoded) decoder.Finish(back);
+  decoder.Reset();
+  return decoded && back == character;
+}
+
+// utf8 in the set, every character that would not come back as itself
+// written as a reference; one pass over each character, for the rare
+// text that needs it.
+void EncodeEachCharacter(const std::string& name, std::string_view utf8, std::string& bytes) {
+  Converter converter(name.c_str(), "UTF-8");
+  Converter probe(name.c_str(), "UTF-8");
+  Converter back("UTF-8", name.c_str());
+  bytes.clear();
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    std::size_t consumed = 1;
+    const std::uint32_t code = DecodeUtf8(utf8.data() + i, utf8.size() - i, consumed);
+    const std::string_view character = utf8.substr(i, consumed);
+    std::string reference;
+    if (code == kInvalidCodePoint || !ComesBack(probe, back, character)) {
+      reference = "&#" + std::to_string(code == kInvalidCodePoint ? 0xFFFDu : code) + ";";
+    }
+    const std::string_view piece = reference.empty() ? character : std::string_view(reference);
+    const char* in = piece.data();
+    std::size_t left = piece.size();
+    converter.Run(in, left, bytes);
+    i += consumed;
+  }
+  converter.Finish(bytes);
+}
+
 }  // namespace
 
 int DecodeToUtf8(const std::string& charset, std::string_view bytes, std::string& utf8) {
-  Converter converter("UTF-8", charset.c_str());
+  Converter converter("UTF-8", IconvName(charset).c_str());
   if (!converter.Valid()) return EINVAL;
   utf8.clear();
   const char* in = bytes.data();
@@ -69,22 +130,19 @@ int DecodeToUtf8(const std::string& charset, std::string_view bytes, std::string
 }
 
 int EncodeFromUtf8(const std::string& charset, std::string_view utf8, std::string& bytes) {
-  Converter converter(charset.c_str(), "UTF-8");
+  const std::string name = IconvName(charset);
+  Converter converter(name.c_str(), "UTF-8");
   if (!converter.Valid()) return EINVAL;
   bytes.clear();
   const char* in = utf8.data();
   std::size_t left = utf8.size();
-  while (!converter.Run(in, left, bytes)) {
-    std::size_t consumed = 1;
-    const std::uint32_t code = DecodeUtf8(in, left, consumed);
-    const std::string reference = "&#" + std::to_string(code == kInvalidCodePoint ? 0xFFFDu : code) + ";";
-    std::size_t referenceLeft = reference.size();
-    const char* referenceIn = reference.data();
-    converter.Run(referenceIn, referenceLeft, bytes);
-    in += consumed;
-    left -= consumed;
-  }
+  bool whole = converter.Run(in, left, bytes);
   converter.Finish(bytes);
+  // A set may take a character and give back another (glibc's best-fit
+  // mappings, such as the yen sign to 0x5C): what is written must read back.
+  std::string back;
+  if (whole && DecodeToUtf8(charset, bytes, back) == 0 && back == utf8) return 0;
+  EncodeEachCharacter(name, utf8, bytes);
   return 0;
 }
 
