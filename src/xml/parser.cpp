@@ -97,7 +97,7 @@ class TreeBuilder {
           }
           break;
         default:
-          CopyLeaf(child, tree, tree.Root());
+          if (!CopyLeaf(child, tree, tree.Root(), reason)) return false;
           break;
       }
     }
@@ -122,19 +122,27 @@ class TreeBuilder {
     return IsUtf8Name(parts.encoding) ? IsUtf8Name(*m_readAs) : EqualsAsciiNoCase(parts.encoding, *m_readAs);
   }
 
-  void CopyLeaf(const pugi::xml_node& node, Tree& tree, NodeCore* parent) {
+  bool CopyLeaf(const pugi::xml_node& node, Tree& tree, NodeCore* parent, std::string& reason) {
     NodeCore* copy = nullptr;
     switch (node.type()) {
       case pugi::node_pcdata:
-        if (!m_preserve && IsBlank(node.value())) return;
+        if (!m_preserve && IsBlank(node.value())) return true;
         copy = NewNode(tree, NODE_TEXT, {}, node.value());
         break;
       case pugi::node_cdata: copy = NewNode(tree, NODE_CDATA_SECTION, {}, node.value()); break;
       case pugi::node_comment: copy = NewNode(tree, NODE_COMMENT, {}, node.value()); break;
-      case pugi::node_pi: copy = NewNode(tree, NODE_PROCESSING_INSTRUCTION, node.name(), node.value()); break;
-      default: return;
+      case pugi::node_pi:
+        // pugixml takes any bytes past ASCII for a target; it is written back as it is.
+        if (!IsXmlName(node.name())) {
+          reason = "an instruction target is not valid";
+          return false;
+        }
+        copy = NewNode(tree, NODE_PROCESSING_INSTRUCTION, node.name(), node.value());
+        break;
+      default: return true;
     }
     AppendChild(parent, copy);
+    return true;
   }
 
   bool CopyElement(const pugi::xml_node& element, Tree& tree, NodeCore* parent, int depth, std::string& reason) {
@@ -153,8 +161,8 @@ class TreeBuilder {
     for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
       if (child.type() == pugi::node_element) {
         if (!CopyElement(child, tree, copy, depth + 1, reason)) return false;
-      } else {
-        CopyLeaf(child, tree, copy);
+      } else if (!CopyLeaf(child, tree, copy, reason)) {
+        return false;
       }
     }
     return true;

@@ -69,6 +69,9 @@ TEST(HostileInputTest, EachLoadFailsCleanly) {
       {"declaration after white space", " <?xml version=\"1.0\" encoding=\"windows-1252\"?><a/>", FALSE},
       {"encoding name iconv takes for the locale's", "<?xml version=\"1.0\" encoding=\"//utf-8\"?><a/>", FALSE},
       {"encoding name with an iconv suffix", "<?xml version=\"1.0\" encoding=\"latin1//TRANSLIT\"?><a/>", FALSE},
+      // Names are written back as they were read, so only XML's names load.
+      {"instruction target not in UTF-8", "<?\x9A\x9A data?><a/>", FALSE},
+      {"element name with a character XML does not allow", "<a\xC3\x97/>", FALSE},
       {"full declaration", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone='yes'?><a/>", TRUE},
   };
   for (const LoadCase& c : cases) {
