@@ -11,6 +11,7 @@
 # libFuzzer's random seed (0, the default, picks a new one; worker i gets
 # FUZZ_SEED+i). Each target ends with one line: the executions of all its
 # workers, the time, and the coverage at the start and at the end.
+# SIGUSR1 to a fuzzer stops it early as if its time were up.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,25 +30,28 @@ seed_fixtures() {
 # The "cov: N ft: M" of the first log's INITED line, and the highest of
 # the logs' last status lines.
 coverage_start() {
-  grep -hE 'INITED cov: ' "$1" 2>/dev/null | head -n 1 | grep -oE 'cov: [0-9]+ ft: [0-9]+' || echo "cov: ? ft: ?"
+  awk '/INITED/ && match($0, /cov: [0-9]+ ft: [0-9]+/) {print substr($0, RSTART, RLENGTH); exit}' "$1"
 }
 coverage_end() {
   local log
   for log in "$@"; do
-    grep -E '^#[0-9]+.*cov: ' "$log" 2>/dev/null | tail -n 1 | grep -oE 'cov: [0-9]+ ft: [0-9]+' || true
+    awk '/^#[0-9]+/ && match($0, /cov: [0-9]+ ft: [0-9]+/) {last = substr($0, RSTART, RLENGTH)}
+         END {if (last != "") print last}' "$log"
   done | sort -t ' ' -k2,2n -k4,4n | tail -n 1
 }
 
-# summarize <target> <workers> <logs...>: the target's one line.
+# summarize <target> <workers> <seconds taken> <logs...>: the target's one
+# line. A worker stopped early (SIGUSR1) or failed prints no "Done" line,
+# hence the wall clock.
 summarize() {
-  local target=$1 workers=$2
-  shift 2
-  local executions elapsed start end
-  executions=$(grep -h '^stat::number_of_executed_units' "$@" 2>/dev/null | awk '{sum += $2} END {print sum + 0}')
-  elapsed=$(grep -hoE '^Done [0-9]+ runs in [0-9]+ second' "$@" 2>/dev/null | awk '{if ($5 > max) max = $5} END {print max + 0}')
+  local target=$1 workers=$2 elapsed=$3
+  shift 3
+  local executions start end
+  executions=$(awk '/^stat::number_of_executed_units/ {sum += $2} END {print sum + 0}' "$@")
   start=$(coverage_start "$1")
   end=$(coverage_end "$@")
-  echo "  $target: $executions executions in ${elapsed}s by $workers worker(s); $start at the start, $end at the end"
+  echo "  $target: $executions executions in ${elapsed}s by $workers worker(s);" \
+    "${start:-cov: ? ft: ?} at the start, ${end:-cov: ? ft: ?} at the end"
 }
 
 # run_target <target> <workers>: the fuzzers of one target, their line.
@@ -62,7 +66,7 @@ run_target() {
     reg_file) seed_fixtures "$target" '\000' tests/fixtures/registry/* ;;
   esac
   echo "fuzz $target for ${seconds}s with $workers worker(s)"
-  local logs=() pids=() i worker_seed
+  local logs=() pids=() i worker_seed started=$SECONDS
   for ((i = 0; i < workers; i++)); do
     logs+=("build/fuzz/$target.$i.log")
     worker_seed=$((seed == 0 ? 0 : seed + i))
@@ -78,7 +82,7 @@ run_target() {
       failed=1
     fi
   done
-  summarize "$target" "$workers" "${logs[@]}"
+  summarize "$target" "$workers" $((SECONDS - started)) "${logs[@]}"
   return $failed
 }
 
