@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <iconv.h>
+#include <unordered_map>
 
 namespace kelmshore::detail {
 namespace {
@@ -86,29 +87,56 @@ bool ComesBack(Converter& encoder, Converter& decoder, std::string_view characte
   return decoded && back == character;
 }
 
-// utf8 in the set, every character that would not come back as itself
-// written as a reference; one pass over each character, for the rare
-// text that needs it.
-void EncodeEachCharacter(const std::string& name, std::string_view utf8, std::string& bytes) {
+void AppendReference(Converter& converter, std::uint32_t code, std::string& bytes) {
+  const std::string reference = "&#" + std::to_string(code == kInvalidCodePoint ? 0xFFFDu : code) + ";";
+  const char* in = reference.data();
+  std::size_t left = reference.size();
+  converter.Run(in, left, bytes);
+}
+
+// Converts utf8, with a reference for each character the set refuses; true
+// when it refused none.
+bool ConvertWithReferences(Converter& converter, std::string_view utf8, std::string& bytes) {
+  const char* in = utf8.data();
+  std::size_t left = utf8.size();
+  bool whole = true;
+  while (!converter.Run(in, left, bytes)) {
+    whole = false;
+    std::size_t consumed = 1;
+    AppendReference(converter, DecodeUtf8(in, left, consumed), bytes);
+    in += consumed;
+    left -= consumed;
+  }
+  return whole;
+}
+
+// The careful pass, for the rare text that needs it: a character the set
+// would give back as another is written as a reference too.
+void ConvertKeepingEveryCharacter(const std::string& name, std::string_view utf8, std::string& bytes) {
   Converter converter(name.c_str(), "UTF-8");
   Converter probe(name.c_str(), "UTF-8");
   Converter back("UTF-8", name.c_str());
+  std::unordered_map<std::uint32_t, bool> comesBack;
   bytes.clear();
+  std::size_t start = 0;  // the first character not converted yet
   std::size_t i = 0;
   while (i < utf8.size()) {
     std::size_t consumed = 1;
     const std::uint32_t code = DecodeUtf8(utf8.data() + i, utf8.size() - i, consumed);
-    const std::string_view character = utf8.substr(i, consumed);
-    std::string reference;
-    if (code == kInvalidCodePoint || !ComesBack(probe, back, character)) {
-      reference = "&#" + std::to_string(code == kInvalidCodePoint ? 0xFFFDu : code) + ";";
+    if (code != kInvalidCodePoint) {
+      const auto [known, added] = comesBack.try_emplace(code, false);
+      if (added) known->second = ComesBack(probe, back, utf8.substr(i, consumed));
+      if (known->second) {
+        i += consumed;
+        continue;
+      }
     }
-    const std::string_view piece = reference.empty() ? character : std::string_view(reference);
-    const char* in = piece.data();
-    std::size_t left = piece.size();
-    converter.Run(in, left, bytes);
+    ConvertWithReferences(converter, utf8.substr(start, i - start), bytes);
+    AppendReference(converter, code, bytes);
     i += consumed;
+    start = i;
   }
+  ConvertWithReferences(converter, utf8.substr(start), bytes);
   converter.Finish(bytes);
 }
 
@@ -134,15 +162,13 @@ int EncodeFromUtf8(const std::string& charset, std::string_view utf8, std::strin
   Converter converter(name.c_str(), "UTF-8");
   if (!converter.Valid()) return EINVAL;
   bytes.clear();
-  const char* in = utf8.data();
-  std::size_t left = utf8.size();
-  bool whole = converter.Run(in, left, bytes);
+  const bool whole = ConvertWithReferences(converter, utf8, bytes);
   converter.Finish(bytes);
   // A set may take a character and give back another (glibc's best-fit
   // mappings, such as the yen sign to 0x5C): what is written must read back.
   std::string back;
   if (whole && DecodeToUtf8(charset, bytes, back) == 0 && back == utf8) return 0;
-  EncodeEachCharacter(name, utf8, bytes);
+  ConvertKeepingEveryCharacter(name, utf8, bytes);
   return 0;
 }
 
