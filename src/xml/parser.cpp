@@ -192,11 +192,48 @@ unsigned int ParseFlags(bool preserveWhiteSpace) {
   return flags;
 }
 
+// A reference to U+0000 ("&#0;", "&#x00;") somewhere in text.
+bool HasZeroReference(std::string_view text) {
+  for (std::size_t at = text.find("&#"); at != std::string_view::npos; at = text.find("&#", at + 2)) {
+    std::size_t i = at + 2;
+    if (i < text.size() && text[i] == 'x') ++i;
+    const std::size_t digits = i;
+    while (i < text.size() && text[i] == '0') ++i;
+    if (i > digits && i < text.size() && text[i] == ';') return true;
+  }
+  return false;
+}
+
+// pugixml writes a reference to U+0000 as a zero byte, which cuts off the
+// text or value holding it; XML has no such character. References count in
+// text and attribute values only, hence a second parse that leaves them as
+// written, made only for a document that may hold one.
+bool DecodesZero(const std::string& text, pugi::xml_encoding encoding, unsigned int flags) {
+  if (encoding == pugi::encoding_utf8 && !HasZeroReference(text)) return false;
+  pugi::xml_document raw;
+  if (!raw.load_buffer(text.data(), text.size(), flags & ~pugi::parse_escapes, encoding)) return false;
+  pugi::xml_node node = raw.first_child();
+  while (node) {
+    if (node.type() == pugi::node_pcdata && HasZeroReference(node.value())) return true;
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+      if (HasZeroReference(a.value())) return true;
+    }
+    if (node.first_child()) {
+      node = node.first_child();
+      continue;
+    }
+    while (node && !node.next_sibling()) node = node.parent();
+    if (node) node = node.next_sibling();
+  }
+  return false;
+}
+
 ParseOutcome Parse(std::string& text, pugi::xml_encoding encoding, bool preserveWhiteSpace,
                    const std::string* readAs) {
+  const unsigned int flags = ParseFlags(preserveWhiteSpace);
+  if (DecodesZero(text, encoding, flags)) return Failure("a character reference names U+0000");
   pugi::xml_document document;
-  const pugi::xml_parse_result result =
-      document.load_buffer_inplace(text.data(), text.size(), ParseFlags(preserveWhiteSpace), encoding);
+  const pugi::xml_parse_result result = document.load_buffer_inplace(text.data(), text.size(), flags, encoding);
   if (!result) return Failure(result.description());
   return TreeBuilder(preserveWhiteSpace, readAs).Build(document);
 }

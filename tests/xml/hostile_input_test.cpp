@@ -72,6 +72,10 @@ TEST(HostileInputTest, EachLoadFailsCleanly) {
       // Names are written back as they were read, so only XML's names load.
       {"instruction target not in UTF-8", "<?\x9A\x9A data?><a/>", FALSE},
       {"element name with a character XML does not allow", "<a\xC3\x97/>", FALSE},
+      // pugixml would cut the text off there.
+      {"reference to U+0000 in text", "<a>x&#0;y</a>", FALSE},
+      {"reference to U+0000 in an attribute", "<a b=\"x&#x00;y\"/>", FALSE},
+      {"zero reference as written in a comment", "<a><!--&#0;--><![CDATA[&#0;]]></a>", TRUE},
       {"full declaration", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone='yes'?><a/>", TRUE},
   };
   for (const LoadCase& c : cases) {
