@@ -99,7 +99,8 @@ bool SplitDeclaration(std::string_view data, DeclarationParts& parts) {
 }
 
 bool MarkupFitsEncoding(const NodeCore* document, const std::string& encoding) {
-  std::string markup;
+  // What the serializer writes around names and values, whatever the document.
+  std::string markup = "<?xml version=\"1.0\" encoding='_.-'?><!-- --><![CDATA[]]></a>&amp;&lt;&gt;&quot;&#0123456789;\t\r\n";
   // Depth first without recursion, as the serializer walks.
   const NodeCore* at = document->firstChild;
   while (at != nullptr) {

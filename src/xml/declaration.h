@@ -27,8 +27,9 @@ bool IsEncodingName(std::string_view name);
 bool SplitDeclaration(std::string_view data, DeclarationParts& parts);
 
 // True when every character of the document's names, comments,
-// instructions and CDATA sections comes back from the encoding as itself:
-// a character reference may stand in only in text and attribute values.
+// instructions and CDATA sections, and of the markup around them, comes
+// back from the encoding as itself: a character reference may stand in
+// only in text and attribute values.
 bool MarkupFitsEncoding(const NodeCore* document, const std::string& encoding);
 
 }  // namespace kelmshore::detail

@@ -189,6 +189,13 @@ TEST(LoadSaveTest, MarkupTheEncodingCannotHoldFailsTheSave) {
     EXPECT_EQ(SaveResult(document, dir.File("a.xml")), E_FAIL) << index++;
     EXPECT_FALSE(kelmshore::test::PathExists(dir.File("a.xml")));
   }
+  // A set that lacks XML's own characters (ISO 646-ES has no '#' or '[')
+  // cannot write a document at all.
+  CXMLDOMElement spanish;
+  CXMLDOMDocument2 national = DeclaredDocument("version='1.0' encoding='ISO646-ES'", spanish);
+  EXPECT_EQ(SaveResult(national, dir.File("a.xml")), E_FAIL);
+  EXPECT_FALSE(kelmshore::test::PathExists(dir.File("a.xml")));
+
   // What the encoding holds is written in it, in markup as anywhere.
   CXMLDOMElement root;
   CXMLDOMDocument2 document = DeclaredDocument("version='1.0' encoding='ISO-8859-1'", root);

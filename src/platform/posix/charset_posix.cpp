@@ -68,13 +68,13 @@ std::string IconvName(const std::string& charset) {
   return charset;
 }
 
-// Whether one character comes back from the character set as itself; the
+// Whether text comes back from the character set as itself; the
 // converters are each other's reverse and start from their initial state.
-bool ComesBack(Converter& encoder, Converter& decoder, std::string_view character) {
+bool ComesBack(Converter& encoder, Converter& decoder, std::string_view text) {
   std::string encoded;
   std::string back;
-  const char* in = character.data();
-  std::size_t left = character.size();
+  const char* in = text.data();
+  std::size_t left = text.size();
   const bool ok = encoder.Run(in, left, encoded);
   if (ok) encoder.Finish(encoded);
   encoder.Reset();
@@ -84,7 +84,7 @@ bool ComesBack(Converter& encoder, Converter& decoder, std::string_view characte
   const bool decoded = decoder.Run(in, left, back);
   if (decoded) decoder.Finish(back);
   decoder.Reset();
-  return decoded && back == character;
+  return decoded && back == text;
 }
 
 void AppendReference(Converter& converter, std::uint32_t code, std::string& bytes) {
@@ -111,11 +111,13 @@ bool ConvertWithReferences(Converter& converter, std::string_view utf8, std::str
 }
 
 // The careful pass, for the rare text that needs it: a character the set
-// would give back as another is written as a reference too.
-void ConvertKeepingEveryCharacter(const std::string& name, std::string_view utf8, std::string& bytes) {
+// would give back as another is written as a reference too. False when the
+// set cannot write a reference (ISO 646-ES has no '#').
+bool ConvertKeepingEveryCharacter(const std::string& name, std::string_view utf8, std::string& bytes) {
   Converter converter(name.c_str(), "UTF-8");
   Converter probe(name.c_str(), "UTF-8");
   Converter back("UTF-8", name.c_str());
+  if (!ComesBack(probe, back, "&#0123456789;")) return false;
   std::unordered_map<std::uint32_t, bool> comesBack;
   bytes.clear();
   std::size_t start = 0;  // the first character not converted yet
@@ -138,6 +140,7 @@ void ConvertKeepingEveryCharacter(const std::string& name, std::string_view utf8
   }
   ConvertWithReferences(converter, utf8.substr(start), bytes);
   converter.Finish(bytes);
+  return true;
 }
 
 }  // namespace
@@ -168,8 +171,7 @@ int EncodeFromUtf8(const std::string& charset, std::string_view utf8, std::strin
   // mappings, such as the yen sign to 0x5C): what is written must read back.
   std::string back;
   if (whole && DecodeToUtf8(charset, bytes, back) == 0 && back == utf8) return 0;
-  ConvertKeepingEveryCharacter(name, utf8, bytes);
-  return 0;
+  return ConvertKeepingEveryCharacter(name, utf8, bytes) ? 0 : EILSEQ;
 }
 
 }  // namespace kelmshore::detail
