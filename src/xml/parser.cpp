@@ -192,14 +192,26 @@ unsigned int ParseFlags(bool preserveWhiteSpace) {
   return flags;
 }
 
-// A reference to U+0000 ("&#0;", "&#x00;") somewhere in text.
+// A reference that pugixml decodes to U+0000 somewhere in text: "&#0;",
+// "&#x00;", or one past 32 bits that wraps round to 0, as its decoding does.
 bool HasZeroReference(std::string_view text) {
   for (std::size_t at = text.find("&#"); at != std::string_view::npos; at = text.find("&#", at + 2)) {
-    std::size_t i = at + 2;
-    if (i < text.size() && text[i] == 'x') ++i;
+    const bool hex = at + 2 < text.size() && text[at + 2] == 'x';
+    std::uint32_t value = 0;
+    std::size_t i = at + (hex ? 3 : 2);
     const std::size_t digits = i;
-    while (i < text.size() && text[i] == '0') ++i;
-    if (i > digits && i < text.size() && text[i] == ';') return true;
+    for (; i < text.size(); ++i) {
+      const char c = text[i];
+      const char lower = static_cast<char>(c | ' ');
+      if (c >= '0' && c <= '9') {
+        value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(c - '0');
+      } else if (hex && lower >= 'a' && lower <= 'f') {
+        value = value * 16 + static_cast<std::uint32_t>(lower - 'a' + 10);
+      } else {
+        break;
+      }
+    }
+    if (i > digits && i < text.size() && text[i] == ';' && value == 0) return true;
   }
   return false;
 }

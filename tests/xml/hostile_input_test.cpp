@@ -75,6 +75,7 @@ TEST(HostileInputTest, EachLoadFailsCleanly) {
       // pugixml would cut the text off there.
       {"reference to U+0000 in text", "<a>x&#0;y</a>", FALSE},
       {"reference to U+0000 in an attribute", "<a b=\"x&#x00;y\"/>", FALSE},
+      {"reference that wraps round to U+0000", "<a>x&#4294967296;y&#x100000000;</a>", FALSE},
       {"zero reference as written in a comment", "<a><!--&#0;--><![CDATA[&#0;]]></a>", TRUE},
       {"full declaration", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone='yes'?><a/>", TRUE},
   };
