@@ -223,7 +223,12 @@ bool HasZeroReference(std::string_view text) {
 bool DecodesZero(const std::string& text, pugi::xml_encoding encoding, unsigned int flags) {
   if (encoding == pugi::encoding_utf8 && !HasZeroReference(text)) return false;
   pugi::xml_document raw;
-  if (!raw.load_buffer(text.data(), text.size(), flags & ~pugi::parse_escapes, encoding)) return false;
+  // Zero bytes in the text can make the two parses part ways (the decoded
+  // reference's zero byte then reads as the end of the text): a UTF-8 text
+  // that holds such a reference somewhere is refused.
+  if (!raw.load_buffer(text.data(), text.size(), flags & ~pugi::parse_escapes, encoding)) {
+    return encoding == pugi::encoding_utf8;
+  }
   pugi::xml_node node = raw.first_child();
   while (node) {
     if (node.type() == pugi::node_pcdata && HasZeroReference(node.value())) return true;

@@ -76,6 +76,7 @@ TEST(HostileInputTest, EachLoadFailsCleanly) {
       {"reference to U+0000 in text", "<a>x&#0;y</a>", FALSE},
       {"reference to U+0000 in an attribute", "<a b=\"x&#x00;y\"/>", FALSE},
       {"reference that wraps round to U+0000", "<a>x&#4294967296;y&#x100000000;</a>", FALSE},
+      {"reference to U+0000 before zero bytes", std::string("<a>&#0;(</a\0\0>", 14), FALSE},
       {"zero reference as written in a comment", "<a><!--&#0;--><![CDATA[&#0;]]></a>", TRUE},
       {"full declaration", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone='yes'?><a/>", TRUE},
   };
