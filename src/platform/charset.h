@@ -15,7 +15,8 @@ namespace kelmshore::detail {
 // 0, or EINVAL when the character set is unknown. Broken input becomes U+FFFD.
 int DecodeToUtf8(const std::string& charset, std::string_view bytes, std::string& utf8);
 // 0, or EINVAL when the character set is unknown. A character the set
-// cannot hold is written as a character reference (&#N;), as XML allows.
+// cannot hold, or would read back as another, is written as a character
+// reference (&#N;), as XML allows; EILSEQ when the set cannot write that.
 int EncodeFromUtf8(const std::string& charset, std::string_view utf8, std::string& bytes);
 
 }  // namespace kelmshore::detail

@@ -3,6 +3,7 @@
 #include "platform/charset.h"
 #include "platform/codepage.h"
 #include "platform/file_replace.h"
+#include "xml/declaration.h"
 #include "xml/node_objects.h"
 #include "xml/parser.h"
 #include "xml/serializer.h"
@@ -99,16 +100,22 @@ class DocumentObject final : public CountedObject<IXMLDOMDocument2, NodeMethods<
 
   HRESULT save(const char* path) override {
     if (path == nullptr || *path == '\0') return E_INVALIDARG;
+    // The declaration is written as it is (with version 1.0 in front when
+    // it has none): one the reader would refuse is not written.
+    DeclarationParts parts;
+    const NodeCore* declaration = FindDeclaration(Core());
+    if (declaration != nullptr && !SplitDeclaration(ValueOf(declaration), parts)) return E_FAIL;
     Output out(m_tree->SizeHint());
     SerializeInto(Core(), out);
     std::string_view bytes = out.View();
     std::string encoded;
-    const std::string encoding = DeclaredEncoding(Core());
+    const std::string encoding(parts.encoding);
     if (!IsUtf8Name(encoding)) {
       if (EncodeFromUtf8(encoding, bytes, encoded) != 0) return E_FAIL;
       // An encoding that rewrites ASCII (UTF-7) hides the declaration from
       // the reader: the file written would never load again.
       if (encoded.compare(0, 5, "<?xml") != 0 && !StartsWithUtf16Mark(encoded)) return E_FAIL;
+      if (!MarkupFitsEncoding(Core(), encoding)) return E_FAIL;
       bytes = encoded;
     }
     AtomicReplacement replacement(FromUtf8(path), Durability::ProcessCrash);

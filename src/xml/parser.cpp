@@ -2,6 +2,7 @@
 
 #include "platform/charset.h"
 #include "platform/native_file.h"
+#include "xml/declaration.h"
 #include "xml/serializer.h"
 #include "xml/xml_text.h"
 
@@ -26,8 +27,9 @@ bool IsBlank(std::string_view text) {
 }
 
 // The encoding a leading declaration names; empty when there is none.
+// "<?xml-stylesheet" and the like are instructions, not the declaration.
 std::string DeclaredEncodingOf(std::string_view bytes) {
-  if (bytes.substr(0, 5) != "<?xml") return {};
+  if (bytes.size() < 6 || bytes.substr(0, 5) != "<?xml" || bytes.find_first_of(" \t\r\n", 5) != 5) return {};
   const std::size_t end = bytes.find("?>");
   if (end == std::string_view::npos) return {};
   const std::string_view declaration = bytes.substr(0, end);
@@ -42,7 +44,10 @@ std::string DeclaredEncodingOf(std::string_view bytes) {
 
 class TreeBuilder {
  public:
-  explicit TreeBuilder(bool preserveWhiteSpace) : m_preserve(preserveWhiteSpace) {}
+  // readAs: the encoding the bytes were decoded with, which the declaration
+  // must name (a save writes in the encoding it names); null when a mark
+  // or the caller chose it.
+  TreeBuilder(bool preserveWhiteSpace, const std::string* readAs) : m_preserve(preserveWhiteSpace), m_readAs(readAs) {}
 
   ParseOutcome Build(const pugi::xml_document& document) {
     Tree* tree = Tree::Create();
@@ -70,6 +75,10 @@ class TreeBuilder {
             if (!data.empty()) data.push_back(' ');
             data.append(a.name()).append("=\"").append(a.value()).push_back('"');
           }
+          if (!IsReadableDeclaration(child, document, data)) {
+            reason = "the XML declaration is not valid";
+            return false;
+          }
           AppendChild(tree.Root(), NewNode(tree, NODE_PROCESSING_INSTRUCTION, "xml", data));
           break;
         }
@@ -88,7 +97,7 @@ class TreeBuilder {
           }
           break;
         default:
-          CopyLeaf(child, tree, tree.Root());
+          if (!CopyLeaf(child, tree, tree.Root(), reason)) return false;
           break;
       }
     }
@@ -99,19 +108,41 @@ class TreeBuilder {
     return true;
   }
 
-  void CopyLeaf(const pugi::xml_node& node, Tree& tree, NodeCore* parent) {
+  // pugixml takes any attributes, any case of "xml" and a declaration
+  // anywhere among the top nodes; what it took is written back as the
+  // declaration, so it must be one.
+  bool IsReadableDeclaration(const pugi::xml_node& node, const pugi::xml_document& document,
+                             const std::string& data) const {
+    DeclarationParts parts;
+    if (node != document.first_child() || std::string_view(node.name()) != "xml" || !SplitDeclaration(data, parts) ||
+        parts.version.empty()) {
+      return false;
+    }
+    if (m_readAs == nullptr) return true;
+    return IsUtf8Name(parts.encoding) ? IsUtf8Name(*m_readAs) : EqualsAsciiNoCase(parts.encoding, *m_readAs);
+  }
+
+  bool CopyLeaf(const pugi::xml_node& node, Tree& tree, NodeCore* parent, std::string& reason) {
     NodeCore* copy = nullptr;
     switch (node.type()) {
       case pugi::node_pcdata:
-        if (!m_preserve && IsBlank(node.value())) return;
+        if (!m_preserve && IsBlank(node.value())) return true;
         copy = NewNode(tree, NODE_TEXT, {}, node.value());
         break;
       case pugi::node_cdata: copy = NewNode(tree, NODE_CDATA_SECTION, {}, node.value()); break;
       case pugi::node_comment: copy = NewNode(tree, NODE_COMMENT, {}, node.value()); break;
-      case pugi::node_pi: copy = NewNode(tree, NODE_PROCESSING_INSTRUCTION, node.name(), node.value()); break;
-      default: return;
+      case pugi::node_pi:
+        // pugixml takes any bytes past ASCII for a target; it is written back as it is.
+        if (!IsXmlName(node.name())) {
+          reason = "an instruction target is not valid";
+          return false;
+        }
+        copy = NewNode(tree, NODE_PROCESSING_INSTRUCTION, node.name(), node.value());
+        break;
+      default: return true;
     }
     AppendNew(parent, copy);
+    return true;
   }
 
   bool CopyElement(const pugi::xml_node& element, Tree& tree, NodeCore* parent, int depth, std::string& reason) {
@@ -133,8 +164,8 @@ class TreeBuilder {
     for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
       if (child.type() == pugi::node_element) {
         if (!CopyElement(child, tree, copy, depth + 1, reason)) return false;
-      } else {
-        CopyLeaf(child, tree, copy);
+      } else if (!CopyLeaf(child, tree, copy, reason)) {
+        return false;
       }
     }
     return true;
@@ -153,6 +184,7 @@ class TreeBuilder {
   }
 
   bool m_preserve;
+  const std::string* m_readAs;
   std::unordered_set<std::string_view> m_names;
 };
 
@@ -164,12 +196,70 @@ unsigned int ParseFlags(bool preserveWhiteSpace) {
   return flags;
 }
 
-ParseOutcome Parse(std::string& text, pugi::xml_encoding encoding, bool preserveWhiteSpace) {
+// A reference that pugixml decodes to U+0000 somewhere in text: "&#0;",
+// "&#x00;", or one past 32 bits that wraps round to 0, as its decoding does.
+bool HasZeroReference(std::string_view text) {
+  for (std::size_t at = text.find("&#"); at != std::string_view::npos; at = text.find("&#", at + 2)) {
+    const bool hex = at + 2 < text.size() && text[at + 2] == 'x';
+    std::uint32_t value = 0;
+    std::size_t i = at + (hex ? 3 : 2);
+    const std::size_t digits = i;
+    for (; i < text.size(); ++i) {
+      const char c = text[i];
+      const char lower = static_cast<char>(c | ' ');
+      if (c >= '0' && c <= '9') {
+        value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(c - '0');
+      } else if (hex && lower >= 'a' && lower <= 'f') {
+        value = value * 16 + static_cast<std::uint32_t>(lower - 'a' + 10);
+      } else {
+        break;
+      }
+    }
+    if (i > digits && i < text.size() && text[i] == ';' && value == 0) return true;
+  }
+  return false;
+}
+
+// pugixml writes a reference to U+0000 as a zero byte, which cuts off the
+// text or value holding it; XML has no such character. References count in
+// text and attribute values only, hence a second parse that leaves them as
+// written, made only for a document that may hold one.
+bool DecodesZero(const std::string& text, pugi::xml_encoding encoding, unsigned int flags) {
+  if (encoding == pugi::encoding_utf8 && !HasZeroReference(text)) return false;
+  pugi::xml_document raw;
+  // Zero bytes in the text can make the two parses part ways (the decoded
+  // reference's zero byte then reads as the end of the text): a UTF-8 text
+  // that holds such a reference somewhere is refused.
+  if (!raw.load_buffer(text.data(), text.size(), flags & ~pugi::parse_escapes, encoding)) {
+    return encoding == pugi::encoding_utf8;
+  }
+  pugi::xml_node node = raw.first_child();
+  while (node) {
+    // An element's value is its leading text (parse_embed_pcdata).
+    if ((node.type() == pugi::node_pcdata || node.type() == pugi::node_element) && HasZeroReference(node.value())) {
+      return true;
+    }
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+      if (HasZeroReference(a.value())) return true;
+    }
+    if (node.first_child()) {
+      node = node.first_child();
+      continue;
+    }
+    while (node && !node.next_sibling()) node = node.parent();
+    if (node) node = node.next_sibling();
+  }
+  return false;
+}
+
+ParseOutcome Parse(std::string& text, pugi::xml_encoding encoding, bool preserveWhiteSpace,
+                   const std::string* readAs) {
+  const unsigned int flags = ParseFlags(preserveWhiteSpace);
+  if (DecodesZero(text, encoding, flags)) return Failure("a character reference names U+0000");
   pugi::xml_document document;
-  const pugi::xml_parse_result result =
-      document.load_buffer_inplace(text.data(), text.size(), ParseFlags(preserveWhiteSpace), encoding);
+  const pugi::xml_parse_result result = document.load_buffer_inplace(text.data(), text.size(), flags, encoding);
   if (!result) return Failure(result.description());
-  return TreeBuilder(preserveWhiteSpace).Build(document);
+  return TreeBuilder(preserveWhiteSpace, readAs).Build(document);
 }
 
 bool StartsWithUtf16(std::string_view bytes) {
@@ -182,18 +272,20 @@ bool StartsWithUtf16(std::string_view bytes) {
 }  // namespace
 
 ParseOutcome ParseUtf8Document(std::string& text, bool preserveWhiteSpace) {
-  return Parse(text, pugi::encoding_utf8, preserveWhiteSpace);
+  return Parse(text, pugi::encoding_utf8, preserveWhiteSpace, nullptr);
 }
 
 ParseOutcome ParseDocument(std::string& bytes, bool preserveWhiteSpace) {
-  if (StartsWithUtf16(bytes)) return Parse(bytes, pugi::encoding_auto, preserveWhiteSpace);
+  if (StartsWithUtf16(bytes)) return Parse(bytes, pugi::encoding_auto, preserveWhiteSpace, nullptr);
   if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
   const std::string encoding = DeclaredEncodingOf(bytes);
-  if (IsUtf8Name(encoding)) return Parse(bytes, pugi::encoding_utf8, preserveWhiteSpace);
+  if (IsUtf8Name(encoding)) return Parse(bytes, pugi::encoding_utf8, preserveWhiteSpace, &encoding);
   // pugixml reads few encodings itself: convert the others to UTF-8 first.
   std::string utf8;
-  if (DecodeToUtf8(encoding, bytes, utf8) != 0) return Failure("the encoding is not supported");
-  return Parse(utf8, pugi::encoding_utf8, preserveWhiteSpace);
+  if (!IsEncodingName(encoding) || DecodeToUtf8(encoding, bytes, utf8) != 0) {
+    return Failure("the encoding is not supported");
+  }
+  return Parse(utf8, pugi::encoding_utf8, preserveWhiteSpace, &encoding);
 }
 
 int ReadWholeFile(const std::string& path, std::string& bytes) {

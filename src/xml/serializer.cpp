@@ -163,13 +163,6 @@ void AppendLeaf(Output& out, const NodeCore* node) {
   }
 }
 
-const NodeCore* FindDeclaration(const NodeCore* document) {
-  for (const NodeCore* c = FirstChild(document); c != nullptr; c = c->next) {
-    if (IsDeclaration(c)) return c;
-  }
-  return nullptr;
-}
-
 // The value of a pseudo-attribute in a declaration's data.
 std::string_view PseudoAttribute(std::string_view data, std::string_view name) {
   for (std::size_t at = data.find(name); at != std::string_view::npos; at = data.find(name, at + 1)) {
@@ -188,6 +181,13 @@ std::string_view PseudoAttribute(std::string_view data, std::string_view name) {
 }
 
 }  // namespace
+
+const NodeCore* FindDeclaration(const NodeCore* document) {
+  for (const NodeCore* c = FirstChild(document); c != nullptr; c = c->next) {
+    if (IsDeclaration(c)) return c;
+  }
+  return nullptr;
+}
 
 void Output::Grow(std::size_t more) {
   std::size_t capacity = m_capacity * 2;
@@ -236,12 +236,6 @@ void SerializeInto(const NodeCore* node, Output& out) {
     if (at == node) return;
     at = at->next;
   }
-}
-
-std::string DeclaredEncoding(const NodeCore* document) {
-  const NodeCore* declaration = FindDeclaration(document);
-  if (declaration == nullptr) return {};
-  return std::string(PseudoAttribute(ValueOf(declaration), "encoding"));
 }
 
 bool EqualsAsciiNoCase(std::string_view a, std::string_view b) {

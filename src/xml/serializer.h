@@ -69,8 +69,8 @@ class Output {
 void SerializeInto(const NodeCore* node, Output& out);
 void Serialize(const NodeCore* node, std::string& out);
 
-// The encoding the document's declaration names; empty when it names none.
-std::string DeclaredEncoding(const NodeCore* document);
+// The document's first "xml" instruction, which is its declaration, or null.
+const NodeCore* FindDeclaration(const NodeCore* document);
 
 bool EqualsAsciiNoCase(std::string_view a, std::string_view b);
 // True when name means UTF-8 (or names nothing).

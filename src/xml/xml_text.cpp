@@ -22,6 +22,34 @@ bool IsNameStart(unsigned char c) {
 
 bool IsNameChar(unsigned char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-'; }
 
+// The name characters past ASCII, as XML 1.0 (fifth edition) has them.
+bool IsNameStartPastAscii(std::uint32_t c) {
+  return (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
+         (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) ||
+         (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) ||
+         (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+bool IsNameCharPastAscii(std::uint32_t c) {
+  return IsNameStartPastAscii(c) || c == 0xB7 || (c >= 0x300 && c <= 0x36F) || c == 0x203F || c == 0x2040;
+}
+
+// The characters of a name past ASCII (the caller checks the rest).
+bool IsNamePastAscii(std::string_view utf8) {
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    if (static_cast<unsigned char>(utf8[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t consumed = 1;
+    const std::uint32_t code = DecodeUtf8(utf8.data() + i, utf8.size() - i, consumed);
+    if (code == kInvalidCodePoint || !(i == 0 ? IsNameStartPastAscii(code) : IsNameCharPastAscii(code))) return false;
+    i += consumed;
+  }
+  return true;
+}
+
 // True when none of the eight bytes is a control or non-ASCII.
 bool IsPlainAsciiWord(const char* at) {
   std::uint64_t word;
@@ -93,8 +121,8 @@ bool IsXmlName(std::string_view utf8) {
     if (!IsNameChar(byte)) return false;
     ascii = ascii && byte < 0x80;
   }
-  // Every ASCII name character is an XML character: only the rest is decoded.
-  return ascii || IsXmlText(utf8);
+  // Only the characters past ASCII need decoding.
+  return ascii || IsNamePastAscii(utf8);
 }
 
 }  // namespace kelmshore::detail

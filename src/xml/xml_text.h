@@ -16,8 +16,8 @@ bool CopyIfXmlText(std::string_view utf8, char* out);
 // Each broken sequence and each character XML cannot hold becomes U+FFFD.
 std::string ToXmlText(std::string_view utf8);
 
-// An XML name: a letter, '_' or ':' (or any non-ASCII character) first,
-// then also digits, '.' and '-'.
+// An XML name: a letter, '_' or ':' first, then also digits, '.' and '-';
+// past ASCII, the name characters of XML 1.0 (fifth edition).
 bool IsXmlName(std::string_view utf8);
 
 }  // namespace kelmshore::detail

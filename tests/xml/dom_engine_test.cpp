@@ -175,9 +175,12 @@ TEST(DomEngineTest, TextAndAttributes) {
 TEST(DomEngineTest, BadNamesAreRefused) {
   CXMLDOMDocument2 document = NewDocument();
   document.CreateElement("axb");  // a name accepted before must not vouch for a similar one
-  for (const char* name : {"", "1a", "a b", "a<b"}) {
+  // Past ASCII too, only XML's name characters: not × (U+00D7), nor a combining accent first.
+  for (const char* name : {"", "1a", "a b", "a<b", "a\xC3\x97", "\xCC\x80" "a"}) {
     EXPECT_EQ(ThrownResult([&] { document.CreateElement(name); }), E_INVALIDARG) << "'" << name << "'";
+    EXPECT_EQ(ThrownResult([&] { document.CreateProcessingInstruction(name, "d"); }), E_INVALIDARG) << "'" << name << "'";
   }
+  EXPECT_EQ(document.CreateElement("\xC3\xA9t\xC3\xA9\xCC\x80").GetNodeName(), "\xC3\xA9t\xC3\xA9\xCC\x80");
 }
 
 TEST(DomEngineTest, NodesOutliveTheirDocumentObject) {

@@ -59,6 +59,26 @@ TEST(HostileInputTest, EachLoadFailsCleanly) {
       {"repeated attribute", "<a x=\"1\" x=\"2\"/>", FALSE},
       {"mismatched tags", "<a><b></a></b>", FALSE},
       {"unknown encoding", "<?xml version=\"1.0\" encoding=\"no-such-set\"?><a/>", FALSE},
+      // A declaration is written back as it was read, so only a real one loads.
+      {"stray byte in the declaration", "<?xml v\xBCrsion=\"1.0\" encoding=\"us-ascii\"?><a/>", FALSE},
+      {"declaration without a version", "<?xml encoding=\"utf-8\"?><a/>", FALSE},
+      {"declaration out of order", "<?xml encoding=\"utf-8\" version=\"1.0\"?><a/>", FALSE},
+      {"declaration of version 2", "<?xml version=\"2.0\"?><a/>", FALSE},
+      {"declaration in capitals", "<?XML version=\"1.0\"?><a/>", FALSE},
+      {"declaration after a comment", "<!--c--><?xml version=\"1.0\"?><a/>", FALSE},
+      {"declaration after white space", " <?xml version=\"1.0\" encoding=\"windows-1252\"?><a/>", FALSE},
+      {"encoding name iconv takes for the locale's", "<?xml version=\"1.0\" encoding=\"//utf-8\"?><a/>", FALSE},
+      {"encoding name with an iconv suffix", "<?xml version=\"1.0\" encoding=\"latin1//TRANSLIT\"?><a/>", FALSE},
+      // Names are written back as they were read, so only XML's names load.
+      {"instruction target not in UTF-8", "<?\x9A\x9A data?><a/>", FALSE},
+      {"element name with a character XML does not allow", "<a\xC3\x97/>", FALSE},
+      // pugixml would cut the text off there.
+      {"reference to U+0000 in text", "<a>x&#0;y</a>", FALSE},
+      {"reference to U+0000 in an attribute", "<a b=\"x&#x00;y\"/>", FALSE},
+      {"reference that wraps round to U+0000", "<a>x&#4294967296;y&#x100000000;</a>", FALSE},
+      {"reference to U+0000 before zero bytes", std::string("<a>&#0;(</a\0\0>", 14), FALSE},
+      {"zero reference as written in a comment", "<a><!--&#0;--><![CDATA[&#0;]]></a>", TRUE},
+      {"full declaration", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone='yes'?><a/>", TRUE},
   };
   for (const LoadCase& c : cases) {
     const std::string path = dir.File("hostile.xml");

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -123,12 +124,95 @@ TEST(LoadSaveTest, FileIsWrittenInTheDeclaredEncoding) {
   }
 }
 
+// Shift_JIS is read and written as Windows does (0x5C a backslash, 0x7E a
+// tilde), and a character the set would give back as another (the yen sign
+// as 0x5C) is written as a reference, so the text comes back as it was.
+TEST(LoadSaveTest, ShiftJisKeepsBackslashesAndEveryCharacterComesBack) {
+  TempDir dir;
+  const char* const text = "C:\\m~\xC2\xA5\xE6\x97\xA5";  // C:\m~¥日
+  CXMLDOMElement root;
+  CXMLDOMDocument2 document = DeclaredDocument("version='1.0' encoding='Shift_JIS'", root);
+  root.AppendChild(document.CreateTextNode(text));
+  root.AppendChild(document.CreateComment("\\"));
+  const std::string bytes = SaveAndRead(document, dir.File("a.xml"));
+  EXPECT_NE(bytes.find("<root>C:\\m~&#165;\x93\xFA<!--\\--></root>"), std::string::npos) << bytes;
+
+  CXMLDOMDocument2 loaded = NewDocument();
+  ASSERT_TRUE(loaded.Load(dir.File("a.xml").c_str()));
+  EXPECT_EQ(loaded.GetDocumentElement().GetFirstChild().GetText(), text);
+}
+
 TEST(LoadSaveTest, AnEncodingNobodyKnowsFailsTheSave) {
   TempDir dir;
   CXMLDOMElement root;
   CXMLDOMDocument2 document = DeclaredDocument("version='1.0' encoding='no-such-set'", root);
   EXPECT_EQ(SaveResult(document, dir.File("a.xml")), E_FAIL);
   EXPECT_FALSE(kelmshore::test::PathExists(dir.File("a.xml")));
+}
+
+// What the reader would refuse is not written: the file stays as it was.
+TEST(LoadSaveTest, ADeclarationTheReaderRefusesFailsTheSave) {
+  TempDir dir;
+  const char* const declarations[] = {
+      "version=\"1.0\" v\xC3\xA9rsion=\"1.0\"",
+      "version='2.0'",
+      "encoding='utf-8' version='1.0'",
+      "version='1.0' encoding='//utf-8'",
+      "version='1.0' standalone='maybe'",
+      "version='1.0'encoding='utf-8'",
+  };
+  for (const char* declaration : declarations) {
+    CXMLDOMElement root;
+    CXMLDOMDocument2 document = DeclaredDocument(declaration, root);
+    WriteFileBytes(dir.File("a.xml"), "old");
+    EXPECT_EQ(SaveResult(document, dir.File("a.xml")), E_FAIL) << declaration;
+    EXPECT_EQ(ReadFileBytes(dir.File("a.xml")), "old") << declaration;
+  }
+}
+
+// A reference can stand for a character in text and attribute values only;
+// markup that the encoding lacks a character of cannot be written.
+TEST(LoadSaveTest, MarkupTheEncodingCannotHoldFailsTheSave) {
+  TempDir dir;
+  const char* const kSun = "\xE6\x97\xA5";  // 日, not in ISO-8859-1
+  const std::function<void(CXMLDOMDocument2&, CXMLDOMElement&)> additions[] = {
+      [&](CXMLDOMDocument2& d, CXMLDOMElement& r) { r.AppendChild(d.CreateElement(kSun)); },
+      [&](CXMLDOMDocument2&, CXMLDOMElement& r) { r.SetAttribute(kSun, "v"); },
+      [&](CXMLDOMDocument2& d, CXMLDOMElement& r) { r.AppendChild(d.CreateComment(kSun)); },
+      [&](CXMLDOMDocument2& d, CXMLDOMElement& r) { r.AppendChild(d.CreateCDATASection(kSun)); },
+      [&](CXMLDOMDocument2& d, CXMLDOMElement& r) { r.AppendChild(d.CreateProcessingInstruction("pi", kSun)); },
+  };
+  int index = 0;
+  for (const auto& add : additions) {
+    CXMLDOMElement root;
+    CXMLDOMDocument2 document = DeclaredDocument("version='1.0' encoding='ISO-8859-1'", root);
+    add(document, root);
+    EXPECT_EQ(SaveResult(document, dir.File("a.xml")), E_FAIL) << index++;
+    EXPECT_FALSE(kelmshore::test::PathExists(dir.File("a.xml")));
+  }
+  // A set that lacks XML's own characters (ISO 646-ES has no '#' or '[')
+  // cannot write a document at all.
+  CXMLDOMElement spanish;
+  CXMLDOMDocument2 national = DeclaredDocument("version='1.0' encoding='ISO646-ES'", spanish);
+  EXPECT_EQ(SaveResult(national, dir.File("a.xml")), E_FAIL);
+  EXPECT_FALSE(kelmshore::test::PathExists(dir.File("a.xml")));
+
+  // What the encoding holds is written in it, in markup as anywhere.
+  CXMLDOMElement root;
+  CXMLDOMDocument2 document = DeclaredDocument("version='1.0' encoding='ISO-8859-1'", root);
+  root.AppendChild(document.CreateComment("\xC3\xA9"));
+  root.SetAttribute("\xC3\xA9", kSun);
+  EXPECT_EQ(SaveAndRead(document, dir.File("a.xml")),
+            "<?xml version='1.0' encoding='ISO-8859-1'?><root \xE9=\"&#26085;\"><!--\xE9--></root>");
+}
+
+// Only the declaration names the encoding the file is read in.
+TEST(LoadSaveTest, AnInstructionNamedLikeTheDeclarationLeavesTheFileUtf8) {
+  TempDir dir;
+  WriteFileBytes(dir.File("a.xml"), "<?xml-stylesheet encoding='windows-1252'?><r>\xC3\xA9</r>");
+  CXMLDOMDocument2 document = NewDocument();
+  ASSERT_TRUE(document.Load(dir.File("a.xml").c_str()));
+  EXPECT_EQ(document.GetDocumentElement().GetText(), "\xC3\xA9");
 }
 
 TEST(LoadSaveTest, TextCrossesThroughTheActiveCodePage) {

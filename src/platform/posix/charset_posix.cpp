@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <iconv.h>
+#include <unordered_map>
 
 namespace kelmshore::detail {
 namespace {
@@ -39,6 +40,8 @@ class Converter {
     return true;
   }
 
+  void Reset() { iconv(m_cd, nullptr, nullptr, nullptr, nullptr); }
+
   void Finish(std::string& out) {
     char tail[16];
     char* to = tail;
@@ -51,10 +54,99 @@ class Converter {
   iconv_t m_cd;
 };
 
+// The iconv name for a declared one. Windows reads every name of Shift_JIS
+// as its code page 932, where 0x5C is a backslash and 0x7E a tilde; glibc's
+// SHIFT_JIS reads them as the yen sign and the overline.
+std::string IconvName(const std::string& charset) {
+  std::string lower(charset);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  for (const char* name : {"shift_jis", "shift-jis", "sjis", "x-sjis", "ms_kanji", "csshiftjis"}) {
+    if (lower == name) return "CP932";
+  }
+  return charset;
+}
+
+// Whether text comes back from the character set as itself; the
+// converters are each other's reverse and start from their initial state.
+bool ComesBack(Converter& encoder, Converter& decoder, std::string_view text) {
+  std::string encoded;
+  std::string back;
+  const char* in = text.data();
+  std::size_t left = text.size();
+  const bool ok = encoder.Run(in, left, encoded);
+  if (ok) encoder.Finish(encoded);
+  encoder.Reset();
+  if (!ok) return false;
+  in = encoded.data();
+  left = encoded.size();
+  const bool decoded = decoder.Run(in, left, back);
+  if (decoded) decoder.Finish(back);
+  decoder.Reset();
+  return decoded && back == text;
+}
+
+void AppendReference(Converter& converter, std::uint32_t code, std::string& bytes) {
+  const std::string reference = "&#" + std::to_string(code == kInvalidCodePoint ? 0xFFFDu : code) + ";";
+  const char* in = reference.data();
+  std::size_t left = reference.size();
+  converter.Run(in, left, bytes);
+}
+
+// Converts utf8, with a reference for each character the set refuses; true
+// when it refused none.
+bool ConvertWithReferences(Converter& converter, std::string_view utf8, std::string& bytes) {
+  const char* in = utf8.data();
+  std::size_t left = utf8.size();
+  bool whole = true;
+  while (!converter.Run(in, left, bytes)) {
+    whole = false;
+    std::size_t consumed = 1;
+    AppendReference(converter, DecodeUtf8(in, left, consumed), bytes);
+    in += consumed;
+    left -= consumed;
+  }
+  return whole;
+}
+
+// The careful pass, for the rare text that needs it: a character the set
+// would give back as another is written as a reference too. False when the
+// set cannot write a reference (ISO 646-ES has no '#').
+bool ConvertKeepingEveryCharacter(const std::string& name, std::string_view utf8, std::string& bytes) {
+  Converter converter(name.c_str(), "UTF-8");
+  Converter probe(name.c_str(), "UTF-8");
+  Converter back("UTF-8", name.c_str());
+  if (!ComesBack(probe, back, "&#0123456789;")) return false;
+  std::unordered_map<std::uint32_t, bool> comesBack;
+  bytes.clear();
+  std::size_t start = 0;  // the first character not converted yet
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    std::size_t consumed = 1;
+    const std::uint32_t code = DecodeUtf8(utf8.data() + i, utf8.size() - i, consumed);
+    if (code != kInvalidCodePoint) {
+      const auto [known, added] = comesBack.try_emplace(code, false);
+      if (added) known->second = ComesBack(probe, back, utf8.substr(i, consumed));
+      if (known->second) {
+        i += consumed;
+        continue;
+      }
+    }
+    ConvertWithReferences(converter, utf8.substr(start, i - start), bytes);
+    AppendReference(converter, code, bytes);
+    i += consumed;
+    start = i;
+  }
+  ConvertWithReferences(converter, utf8.substr(start), bytes);
+  converter.Finish(bytes);
+  return true;
+}
+
 }  // namespace
 
 int DecodeToUtf8(const std::string& charset, std::string_view bytes, std::string& utf8) {
-  Converter converter("UTF-8", charset.c_str());
+  Converter converter("UTF-8", IconvName(charset).c_str());
   if (!converter.Valid()) return EINVAL;
   utf8.clear();
   const char* in = bytes.data();
@@ -69,23 +161,17 @@ int DecodeToUtf8(const std::string& charset, std::string_view bytes, std::string
 }
 
 int EncodeFromUtf8(const std::string& charset, std::string_view utf8, std::string& bytes) {
-  Converter converter(charset.c_str(), "UTF-8");
+  const std::string name = IconvName(charset);
+  Converter converter(name.c_str(), "UTF-8");
   if (!converter.Valid()) return EINVAL;
   bytes.clear();
-  const char* in = utf8.data();
-  std::size_t left = utf8.size();
-  while (!converter.Run(in, left, bytes)) {
-    std::size_t consumed = 1;
-    const std::uint32_t code = DecodeUtf8(in, left, consumed);
-    const std::string reference = "&#" + std::to_string(code == kInvalidCodePoint ? 0xFFFDu : code) + ";";
-    std::size_t referenceLeft = reference.size();
-    const char* referenceIn = reference.data();
-    converter.Run(referenceIn, referenceLeft, bytes);
-    in += consumed;
-    left -= consumed;
-  }
+  const bool whole = ConvertWithReferences(converter, utf8, bytes);
   converter.Finish(bytes);
-  return 0;
+  // A set may take a character and give back another (glibc's best-fit
+  // mappings, such as the yen sign to 0x5C): what is written must read back.
+  std::string back;
+  if (whole && DecodeToUtf8(charset, bytes, back) == 0 && back == utf8) return 0;
+  return ConvertKeepingEveryCharacter(name, utf8, bytes) ? 0 : EILSEQ;
 }
 
 }  // namespace kelmshore::detail
