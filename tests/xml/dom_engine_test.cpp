@@ -173,6 +173,7 @@ TEST(DomEngineTest, TextAndAttributes) {
 }
 
 TEST(DomEngineTest, BadNamesAreRefused) {
+  KELMSHORE_REQUIRE_LOCALE(utf8, "C.UTF-8");  // the text is given and read back as UTF-8
   CXMLDOMDocument2 document = NewDocument();
   document.CreateElement("axb");  // a name accepted before must not vouch for a similar one
   // Past ASCII too, only XML's name characters: not × (U+00D7), nor a combining accent first.

@@ -128,6 +128,7 @@ TEST(LoadSaveTest, FileIsWrittenInTheDeclaredEncoding) {
 // tilde), and a character the set would give back as another (the yen sign
 // as 0x5C) is written as a reference, so the text comes back as it was.
 TEST(LoadSaveTest, ShiftJisKeepsBackslashesAndEveryCharacterComesBack) {
+  KELMSHORE_REQUIRE_LOCALE(utf8, "C.UTF-8");  // the text is given and read back as UTF-8
   TempDir dir;
   const char* const text = "C:\\m~\xC2\xA5\xE6\x97\xA5";  // C:\m~¥日
   CXMLDOMElement root;
@@ -173,6 +174,7 @@ TEST(LoadSaveTest, ADeclarationTheReaderRefusesFailsTheSave) {
 // A reference can stand for a character in text and attribute values only;
 // markup that the encoding lacks a character of cannot be written.
 TEST(LoadSaveTest, MarkupTheEncodingCannotHoldFailsTheSave) {
+  KELMSHORE_REQUIRE_LOCALE(utf8, "C.UTF-8");  // the text is given and read back as UTF-8
   TempDir dir;
   const char* const kSun = "\xE6\x97\xA5";  // 日, not in ISO-8859-1
   const std::function<void(CXMLDOMDocument2&, CXMLDOMElement&)> additions[] = {
@@ -208,6 +210,7 @@ TEST(LoadSaveTest, MarkupTheEncodingCannotHoldFailsTheSave) {
 
 // Only the declaration names the encoding the file is read in.
 TEST(LoadSaveTest, AnInstructionNamedLikeTheDeclarationLeavesTheFileUtf8) {
+  KELMSHORE_REQUIRE_LOCALE(utf8, "C.UTF-8");  // the text is given and read back as UTF-8
   TempDir dir;
   WriteFileBytes(dir.File("a.xml"), "<?xml-stylesheet encoding='windows-1252'?><r>\xC3\xA9</r>");
   CXMLDOMDocument2 document = NewDocument();
