@@ -34,7 +34,8 @@ bool IsNameCharPastAscii(std::uint32_t c) {
   return IsNameStartPastAscii(c) || c == 0xB7 || (c >= 0x300 && c <= 0x36F) || c == 0x203F || c == 0x2040;
 }
 
-// The characters of a name past ASCII (the caller checks the rest).
+// The characters of a name past ASCII (the caller checks the rest); one
+// after the colon starts the local name.
 bool IsNamePastAscii(std::string_view utf8) {
   std::size_t i = 0;
   while (i < utf8.size()) {
@@ -44,7 +45,8 @@ bool IsNamePastAscii(std::string_view utf8) {
     }
     std::size_t consumed = 1;
     const std::uint32_t code = DecodeUtf8(utf8.data() + i, utf8.size() - i, consumed);
-    if (code == kInvalidCodePoint || !(i == 0 ? IsNameStartPastAscii(code) : IsNameCharPastAscii(code))) return false;
+    const bool starts = i == 0 || utf8[i - 1] == ':';
+    if (code == kInvalidCodePoint || !(starts ? IsNameStartPastAscii(code) : IsNameCharPastAscii(code))) return false;
     i += consumed;
   }
   return true;
@@ -113,8 +115,21 @@ std::string ToXmlText(std::string_view utf8) {
   return out;
 }
 
+namespace {
+
+// A name as namespaces read it (libxml2, and the DOM this stands in for):
+// at most one colon, between a prefix and a local name.
+bool IsQualifiedName(std::string_view utf8) {
+  const std::size_t colon = utf8.find(':');
+  if (colon == std::string_view::npos) return true;
+  if (colon == 0 || colon + 1 == utf8.size() || utf8.find(':', colon + 1) != std::string_view::npos) return false;
+  return IsNameStart(static_cast<unsigned char>(utf8[colon + 1]));
+}
+
+}  // namespace
+
 bool IsXmlName(std::string_view utf8) {
-  if (utf8.empty() || !IsNameStart(static_cast<unsigned char>(utf8[0]))) return false;
+  if (utf8.empty() || !IsNameStart(static_cast<unsigned char>(utf8[0])) || !IsQualifiedName(utf8)) return false;
   bool ascii = true;
   for (const char c : utf8) {
     const auto byte = static_cast<unsigned char>(c);

@@ -17,7 +17,8 @@ bool CopyIfXmlText(std::string_view utf8, char* out);
 std::string ToXmlText(std::string_view utf8);
 
 // An XML name: a letter, '_' or ':' first, then also digits, '.' and '-';
-// past ASCII, the name characters of XML 1.0 (fifth edition).
+// past ASCII, the name characters of XML 1.0 (fifth edition). At most one
+// colon, with a name on each side, as namespaces have it.
 bool IsXmlName(std::string_view utf8);
 
 }  // namespace kelmshore::detail

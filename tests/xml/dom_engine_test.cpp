@@ -177,11 +177,14 @@ TEST(DomEngineTest, BadNamesAreRefused) {
   CXMLDOMDocument2 document = NewDocument();
   document.CreateElement("axb");  // a name accepted before must not vouch for a similar one
   // Past ASCII too, only XML's name characters: not × (U+00D7), nor a combining accent first.
-  for (const char* name : {"", "1a", "a b", "a<b", "a\xC3\x97", "\xCC\x80" "a"}) {
+  // And colons as namespaces read them: one, between two names.
+  for (const char* name : {"", "1a", "a b", "a<b", "a\xC3\x97", "\xCC\x80" "a", ":a", "a:", "a:b:c", "a:-b",
+                           "a:\xCC\x80"}) {
     EXPECT_EQ(ThrownResult([&] { document.CreateElement(name); }), E_INVALIDARG) << "'" << name << "'";
     EXPECT_EQ(ThrownResult([&] { document.CreateProcessingInstruction(name, "d"); }), E_INVALIDARG) << "'" << name << "'";
   }
   EXPECT_EQ(document.CreateElement("\xC3\xA9t\xC3\xA9\xCC\x80").GetNodeName(), "\xC3\xA9t\xC3\xA9\xCC\x80");
+  EXPECT_EQ(document.CreateElement("ns:a").GetNodeName(), "ns:a");
 }
 
 TEST(DomEngineTest, NodesOutliveTheirDocumentObject) {
