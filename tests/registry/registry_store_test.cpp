@@ -19,6 +19,7 @@ using kelmshore::detail::RegistryView;
 using kelmshore::test::ReadFileBytes;
 using kelmshore::test::RunUnprivileged;
 using kelmshore::test::ScopedEnv;
+using kelmshore::test::ReadInView;
 using kelmshore::test::TestStore;
 
 constexpr char kLindqvart[] = "Software\\Quarnel\\Lindqvart";
@@ -29,17 +30,6 @@ constexpr int k64 = 1;
 // CR LF line ends, hex data wrapped onto continuation lines, key names in
 // capitals, and a section of the current user's root.
 std::string FixturePath() { return std::string(KELMSHORE_FIXTURES_DIR) + "/registry/windows_export_v5.reg"; }
-
-// A value read through the store boundary in an explicit view.
-std::string ReadInView(const char* key, const char* value, RegistryView view) {
-  kelmshore::detail::UniqueRegistryKey opened;
-  if (opened.Open(key, view) != 0) return "<no key>";
-  BYTE data[256];
-  DWORD type = 0;
-  DWORD size = sizeof data;
-  if (kelmshore::detail::QueryRegistryValue(opened.Get(), value, type, data, size) != 0) return "<no value>";
-  return std::string(reinterpret_cast<const char*>(data), size);
-}
 
 std::vector<std::string> Subkeys(VX_Registry& registry, const char* key) {
   std::vector<std::string> names;

@@ -10,18 +10,8 @@
 namespace {
 
 using kelmshore::detail::RegistryView;
+using kelmshore::test::ReadInView;
 using kelmshore::test::TestStore;
-
-// A value read through the registry boundary in an explicit view.
-std::string ReadInView(const char* key, const char* value, RegistryView view) {
-  kelmshore::detail::UniqueRegistryKey opened;
-  if (opened.Open(key, view) != 0) return "<no key>";
-  BYTE data[256];
-  DWORD type = 0;
-  DWORD size = sizeof data;
-  if (kelmshore::detail::QueryRegistryValue(opened.Get(), value, type, data, size) != 0) return "<no value>";
-  return std::string(reinterpret_cast<const char*>(data), size);
-}
 
 TEST(RegistryViewTest, The32BitViewReadsSoftwareFromWow6432Node) {
   TestStore store;

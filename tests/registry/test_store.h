@@ -5,6 +5,7 @@
 // and the keys they wrote are removed again.
 #pragma once
 
+#include "platform/registry_access.h"
 #include "support/test_registry.h"
 #include "support/test_support.h"
 
@@ -48,5 +49,16 @@ class TestStore {
   ScopedEnv m_env;
   std::set<std::string> m_written;  // the keys to remove at the end
 };
+
+// A value read through the registry boundary in an explicit view.
+inline std::string ReadInView(const char* key, const char* value, detail::RegistryView view) {
+  detail::UniqueRegistryKey opened;
+  if (opened.Open(key, view) != 0) return "<no key>";
+  BYTE data[256];
+  DWORD type = 0;
+  DWORD size = sizeof data;
+  if (detail::QueryRegistryValue(opened.Get(), value, type, data, size) != 0) return "<no value>";
+  return std::string(reinterpret_cast<const char*>(data), size);
+}
 
 }  // namespace kelmshore::test
