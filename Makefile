@@ -62,7 +62,7 @@ VALGRIND_FILTER := -ListCrashTest.*:ListContentionTest.*:LogCrashTest.*
 valgrind: build
 	@for t in $(VALGRIND_TESTS); do \
 	  echo "valgrind $$t"; \
-	  valgrind --tool=memcheck --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite,indirect \
+	  valgrind --tool=memcheck --suppressions=tests/valgrind.supp --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite,indirect \
 	    --quiet ./build/debug/tests/$$t --gtest_brief=1 --gtest_filter='$(VALGRIND_FILTER)' || exit 1; \
 	done
 
