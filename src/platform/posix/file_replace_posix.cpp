@@ -129,18 +129,6 @@ int AtomicReplacement::Create() {
   return EEXIST;
 }
 
-int AtomicReplacement::Write(const void* data, std::size_t size) {
-  if (m_handle == kNoHandle) return EBADF;
-  return WriteNativeFile(m_handle, data, size);
-}
-
-int AtomicReplacement::CloseHandle() {
-  if (m_handle == kNoHandle) return 0;
-  const int rc = CloseNativeFile(m_handle);
-  m_handle = kNoHandle;
-  return rc;
-}
-
 int AtomicReplacement::Commit() {
   if (m_tempPath.empty()) return EBADF;
   if (m_durability == Durability::PowerLoss) {

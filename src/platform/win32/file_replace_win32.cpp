@@ -160,18 +160,6 @@ int AtomicReplacement::Create() {
   return kErrorAlreadyExists;
 }
 
-int AtomicReplacement::Write(const void* data, std::size_t size) {
-  if (m_handle == kNoHandle) return kErrorBadHandle;
-  return WriteNativeFile(m_handle, data, size);
-}
-
-int AtomicReplacement::CloseHandle() {
-  if (m_handle == kNoHandle) return 0;
-  const int rc = CloseNativeFile(m_handle);
-  m_handle = kNoHandle;
-  return rc;
-}
-
 int AtomicReplacement::Commit() {
   if (m_tempPath.empty()) return kErrorBadHandle;
   const bool durable = m_durability == Durability::PowerLoss;
