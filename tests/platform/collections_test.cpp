@@ -103,4 +103,71 @@ TEST(CListTest, MoveFromHandsOverTheNodes) {
   EXPECT_EQ(Join(source), "old,");
 }
 
+// Counts the live copies of itself in *live; the copy numbered *failAt throws.
+struct Tracked {
+  Tracked(int v, int* l, int* f) : value(v), live(l), failAt(f) { ++*live; }
+  Tracked(const Tracked& other) : value(other.value), live(other.live), failAt(other.failAt) {
+    if (*failAt >= 0 && (*failAt)-- == 0) throw 7;
+    ++*live;
+  }
+  Tracked& operator=(const Tracked&) = default;
+  ~Tracked() { --*live; }
+  int value;
+  int* live;
+  int* failAt;
+};
+
+std::string Join(const CList<Tracked, const Tracked&>& list) {
+  std::string out;
+  for (POSITION pos = list.GetHeadPosition(); pos != nullptr;) out += std::to_string(list.GetNext(pos).value) + ",";
+  return out;
+}
+
+TEST(CListTest, BlocksKeepOrderAcrossRemovalAndReuse) {
+  int live = 0;
+  int failAt = -1;
+  {
+    CList<Tracked, const Tracked&> list(3);
+    for (int i = 1; i <= 7; ++i) list.AddTail(Tracked(i, &live, &failAt));
+    list.RemoveAt(list.FindIndex(3));
+    list.RemoveHead();
+    list.RemoveTail();
+    EXPECT_EQ(live, 4);
+    // The freed nodes are taken again, wherever the new elements go.
+    list.AddHead(Tracked(0, &live, &failAt));
+    list.AddTail(Tracked(8, &live, &failAt));
+    list.InsertAfter(list.FindIndex(1), Tracked(9, &live, &failAt));
+    list.AddTail(Tracked(10, &live, &failAt));
+    EXPECT_EQ(Join(list), "0,2,9,3,5,6,8,10,");
+
+    CList<Tracked, const Tracked&> copy;
+    copy = list;
+    copy.GetHead().value = 100;
+    list.RemoveAll();
+    EXPECT_EQ(live, 8);
+    EXPECT_EQ(Join(copy), "100,2,9,3,5,6,8,10,");
+    list.AddTail(copy.GetTail());  // an emptied list takes new blocks
+    EXPECT_EQ(Join(list), "10,");
+  }
+  EXPECT_EQ(live, 0);
+}
+
+TEST(CListTest, AFailedCopyLeavesNothingBehind) {
+  int live = 0;
+  int failAt = -1;
+  CList<Tracked, const Tracked&> source(2);
+  for (int i = 1; i <= 5; ++i) source.AddTail(Tracked(i, &live, &failAt));
+  CList<Tracked, const Tracked&> target;
+  target.AddTail(Tracked(9, &live, &failAt));
+  failAt = 3;
+  EXPECT_THROW(target = source, int);
+  EXPECT_EQ(Join(target), "9,");
+  EXPECT_EQ(live, 6);
+  failAt = 0;
+  EXPECT_THROW(target.AddTail(source.GetHead()), int);
+  EXPECT_EQ(target.GetCount(), 1);
+  target.AddTail(source.GetHead());  // the node kept back by the failure
+  EXPECT_EQ(Join(target), "9,1,");
+}
+
 }  // namespace

@@ -6,6 +6,9 @@
 #include <kelmshore/platform/exceptions.h>
 #include <kelmshore/platform/types.h>
 
+#include <cstddef>
+#include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -79,11 +82,22 @@ class CArray {
   std::vector<TYPE> m_items;
 };
 
+// Nodes come from blocks of blockSize nodes, as the class library's list
+// allocates them: a node removed is kept for the next insertion, and the
+// blocks are given back when the list is emptied (RemoveAll, destruction).
 template <class TYPE, class ARG_TYPE = const TYPE&>
 class CList {
  public:
   CList() = default;
-  CList(const CList& other) { AddTail(&other); }
+  explicit CList(INT_PTR blockSize) : m_blockSize(blockSize > 0 ? blockSize : 1) {}
+  CList(const CList& other) : m_blockSize(other.m_blockSize) {
+    try {
+      AddTail(&other);
+    } catch (...) {
+      RemoveAll();
+      throw;
+    }
+  }
   CList& operator=(const CList& other) {
     if (this != &other) {
       CList copy(other);
@@ -102,13 +116,15 @@ class CList {
   TYPE& GetTail() { return Checked(m_tail)->data; }
   const TYPE& GetTail() const { return Checked(m_tail)->data; }
 
-  POSITION AddHead(ARG_TYPE element) { return InsertNode(nullptr, m_head, element); }
-  POSITION AddTail(ARG_TYPE element) { return InsertNode(m_tail, nullptr, element); }
+  // An element given by value is moved on into its node; an element of
+  // another list is copied once, straight into the node.
+  POSITION AddHead(ARG_TYPE element) { return InsertNode(nullptr, m_head, static_cast<ARG_TYPE&&>(element)); }
+  POSITION AddTail(ARG_TYPE element) { return InsertNode(m_tail, nullptr, static_cast<ARG_TYPE&&>(element)); }
   void AddHead(const CList* other) {
-    for (Node* n = other->m_tail; n != nullptr; n = n->prev) AddHead(n->data);
+    for (Node* n = other->m_tail; n != nullptr; n = n->prev) InsertNode(nullptr, m_head, n->data);
   }
   void AddTail(const CList* other) {
-    for (Node* n = other->m_head; n != nullptr; n = n->next) AddTail(n->data);
+    for (Node* n = other->m_head; n != nullptr; n = n->next) InsertNode(m_tail, nullptr, n->data);
   }
   TYPE RemoveHead() {
     Node* n = Checked(m_head);
@@ -123,7 +139,14 @@ class CList {
     return value;
   }
   void RemoveAll() {
-    while (m_head != nullptr) Unlink(m_head);
+    for (Node* n = m_head; n != nullptr; n = n->next) n->data.~TYPE();
+    while (m_blocks != nullptr) {
+      Block* next = m_blocks->next;
+      FreeBlock(m_blocks);
+      m_blocks = next;
+    }
+    m_head = m_tail = m_free = nullptr;
+    m_count = 0;
   }
   // This list's elements become other's, other is left empty: the nodes
   // change hands and no element is copied.
@@ -163,12 +186,12 @@ class CList {
   POSITION InsertBefore(POSITION position, ARG_TYPE element) {
     if (position == nullptr) return AddHead(element);
     Node* n = Checked(position);
-    return InsertNode(n->prev, n, element);
+    return InsertNode(n->prev, n, static_cast<ARG_TYPE&&>(element));
   }
   POSITION InsertAfter(POSITION position, ARG_TYPE element) {
     if (position == nullptr) return AddTail(element);
     Node* n = Checked(position);
-    return InsertNode(n, n->next, element);
+    return InsertNode(n, n->next, static_cast<ARG_TYPE&&>(element));
   }
   // The first element equal to value after startAfter (from the head when
   // nullptr); nullptr when there is none.
@@ -188,20 +211,63 @@ class CList {
 
  private:
   struct Node : __POSITION {
-    template <class V>
-    explicit Node(V&& value) : data(std::forward<V>(value)) {}
-    Node* prev = nullptr;
-    Node* next = nullptr;
-    TYPE data;
+    Node() {}
+    ~Node() {}
+    Node* prev;
+    Node* next;
+    union {
+      TYPE data;  // alive while the node is in the list
+    };
   };
+  struct Block {
+    Block* next;
+  };
+  static constexpr std::size_t kNodesOffset = (sizeof(Block) + alignof(Node) - 1) / alignof(Node) * alignof(Node);
+  static constexpr bool kOverAligned = alignof(Node) > __STDCPP_DEFAULT_NEW_ALIGNMENT__;
 
   static POSITION ToPosition(Node* n) { return n; }
   static Node* Checked(POSITION position) {
     if (position == nullptr) AfxThrowInvalidArgException();
     return static_cast<Node*>(position);
   }
-  POSITION InsertNode(Node* prev, Node* next, ARG_TYPE element) {
-    Node* n = new Node(element);
+  static void FreeBlock(Block* block) {
+    if constexpr (kOverAligned) {
+      ::operator delete(block, std::align_val_t(alignof(Node)));
+    } else {
+      ::operator delete(block);
+    }
+  }
+  // A free node, from a new block when none is left.
+  Node* TakeNode() {
+    if (m_free == nullptr) {
+      const auto count = static_cast<std::size_t>(m_blockSize);
+      const std::size_t bytes = kNodesOffset + count * sizeof(Node);
+      void* raw = kOverAligned ? ::operator new(bytes, std::align_val_t(alignof(Node))) : ::operator new(bytes);
+      auto* block = static_cast<Block*>(raw);
+      block->next = m_blocks;
+      m_blocks = block;
+      Node* nodes = reinterpret_cast<Node*>(static_cast<char*>(raw) + kNodesOffset);
+      // Linked last to first, so that the block is used in address order.
+      for (std::size_t i = count; i-- > 0;) {
+        Node* n = ::new (static_cast<void*>(nodes + i)) Node;
+        n->next = m_free;
+        m_free = n;
+      }
+    }
+    Node* n = m_free;
+    m_free = n->next;
+    return n;
+  }
+  template <class Element>
+  POSITION InsertNode(Node* prev, Node* next, Element&& element) {
+    Node* n = TakeNode();
+    try {
+      ::new (static_cast<void*>(std::addressof(n->data))) TYPE(std::forward<Element>(element));
+    } catch (...) {
+      n->next = m_free;
+      m_free = n;
+      throw;
+    }
     n->prev = prev;
     n->next = next;
     (prev != nullptr ? prev->next : m_head) = n;
@@ -213,15 +279,22 @@ class CList {
     (n->prev != nullptr ? n->prev->next : m_head) = n->next;
     (n->next != nullptr ? n->next->prev : m_tail) = n->prev;
     --m_count;
-    delete n;
+    n->data.~TYPE();
+    n->next = m_free;
+    m_free = n;
   }
   void Swap(CList& other) noexcept {
     std::swap(m_head, other.m_head);
     std::swap(m_tail, other.m_tail);
     std::swap(m_count, other.m_count);
+    std::swap(m_free, other.m_free);
+    std::swap(m_blocks, other.m_blocks);
   }
 
   Node* m_head = nullptr;
   Node* m_tail = nullptr;
   INT_PTR m_count = 0;
+  Node* m_free = nullptr;
+  Block* m_blocks = nullptr;
+  INT_PTR m_blockSize = 10;
 };
