@@ -93,10 +93,6 @@ int XMLLogger::LoadLogs() {
 }
 
 int XMLLogger::SaveLogs() {
-  // The previous document goes once the new one is saved, not before it is
-  // built: the allocator then hands its memory to the next rebuild instead
-  // of returning it to the system to be faulted in again.
-  CXMLDOMDocument2 previous = m_Document;
   StartDocument("Models");
   CXMLDOMNode none;
   CreateModelsNode(none, &m_Models);

@@ -1,5 +1,7 @@
 // Bump allocation for the nodes of one tree and their strings: everything
-// is freed at once with the arena, nothing one by one.
+// is freed at once with the arena, nothing one by one. The blocks of an
+// arena that is done with can serve another (the next rebuild of the same
+// document) without going back to the allocator.
 #pragma once
 
 #include <cstddef>
@@ -24,13 +26,23 @@ class Arena {
     return new (Allocate(sizeof(T), alignof(T))) T;
   }
 
+  // Every block of this arena, whose contents are no longer needed, goes to
+  // heir to be allocated from again; this arena is left empty.
+  void GiveBlocksTo(Arena& heir);
+  // The blocks given to other and not yet used become this arena's.
+  void TakeSparesOf(Arena& other);
+
  private:
   struct Block {
     Block* next;
+    std::size_t size;
   };
   void* AllocateSlow(std::size_t size, std::size_t alignment);
+  Block* TakeSpare(std::size_t needed);
+  static void FreeAll(Block* blocks);
 
   Block* m_blocks = nullptr;
+  Block* m_spares = nullptr;
   char* m_cursor = nullptr;
   char* m_end = nullptr;
   std::size_t m_nextBlockSize = 8192;

@@ -26,6 +26,19 @@ bool StartsWithUtf16Mark(std::string_view bytes) {
 
 std::string_view View(const char* text) { return text == nullptr ? std::string_view() : std::string_view(text); }
 
+// Small enough to stay in cache and below the allocator's mapping
+// threshold; large enough that the writes cost little.
+constexpr std::size_t kSaveBufferSize = std::size_t{64} << 10;
+
+class ReplacementSink final : public OutputSink {
+ public:
+  explicit ReplacementSink(AtomicReplacement& replacement) : m_replacement(replacement) {}
+  int Write(const char* data, std::size_t size) override { return m_replacement.Write(data, size); }
+
+ private:
+  AtomicReplacement& m_replacement;
+};
+
 class ParseErrorObject final : public CountedObject<IXMLDOMParseError> {
  public:
   ParseErrorObject(long code, std::string reason) : m_code(code), m_reason(std::move(reason)) {}
@@ -105,24 +118,27 @@ class DocumentObject final : public CountedObject<IXMLDOMDocument2, NodeMethods<
     DeclarationParts parts;
     const NodeCore* declaration = FindDeclaration(Core());
     if (declaration != nullptr && !SplitDeclaration(ValueOf(declaration), parts)) return E_FAIL;
-    Output out(m_tree->SizeHint());
-    SerializeInto(Core(), out);
-    std::string_view bytes = out.View();
-    std::string encoded;
     const std::string encoding(parts.encoding);
-    if (!IsUtf8Name(encoding)) {
-      if (EncodeFromUtf8(encoding, bytes, encoded) != 0) return E_FAIL;
+    AtomicReplacement replacement(FromUtf8(path), Durability::ProcessCrash);
+    if (IsUtf8Name(encoding)) {
+      // UTF-8 goes out as it is serialized, a buffer's worth at a time.
+      if (replacement.Create() != 0) return E_FAIL;
+      ReplacementSink sink(replacement);
+      Output out(kSaveBufferSize, &sink);
+      SerializeInto(Core(), out);
+      if (out.Flush() != 0) return E_FAIL;
+    } else {
+      Output out(m_tree->SizeHint());
+      SerializeInto(Core(), out);
+      std::string encoded;
+      if (EncodeFromUtf8(encoding, out.View(), encoded) != 0) return E_FAIL;
       // An encoding that rewrites ASCII (UTF-7) hides the declaration from
       // the reader: the file written would never load again.
       if (encoded.compare(0, 5, "<?xml") != 0 && !StartsWithUtf16Mark(encoded)) return E_FAIL;
       if (!MarkupFitsEncoding(Core(), encoding)) return E_FAIL;
-      bytes = encoded;
+      if (replacement.Create() != 0 || replacement.Write(encoded.data(), encoded.size()) != 0) return E_FAIL;
     }
-    AtomicReplacement replacement(FromUtf8(path), Durability::ProcessCrash);
-    if (replacement.Create() != 0 || replacement.Write(bytes.data(), bytes.size()) != 0 || replacement.Commit() != 0) {
-      return E_FAIL;
-    }
-    return S_OK;
+    return replacement.Commit() != 0 ? E_FAIL : S_OK;
   }
 
   HRESULT get_parseError(IXMLDOMParseError** error) override {

@@ -189,13 +189,32 @@ const NodeCore* FindDeclaration(const NodeCore* document) {
   return nullptr;
 }
 
-void Output::Grow(std::size_t more) {
+Output& Output::Overflow(std::string_view text) {
+  if (m_sink != nullptr) {
+    Flush();
+    if (text.size() < m_capacity) {
+      std::memcpy(m_data.get(), text.data(), text.size());
+      m_size = text.size();
+    } else if (m_error == 0) {
+      m_error = m_sink->Write(text.data(), text.size());
+    }
+    return *this;
+  }
   std::size_t capacity = m_capacity * 2;
-  if (capacity < m_size + more) capacity = m_size + more;
+  if (capacity < m_size + text.size()) capacity = m_size + text.size();
   std::unique_ptr<char[]> data(new char[capacity]);
   std::memcpy(data.get(), m_data.get(), m_size);
+  std::memcpy(data.get() + m_size, text.data(), text.size());
   m_data = std::move(data);
   m_capacity = capacity;
+  m_size += text.size();
+  return *this;
+}
+
+int Output::Flush() {
+  if (m_sink != nullptr && m_size > 0 && m_error == 0) m_error = m_sink->Write(m_data.get(), m_size);
+  if (m_sink != nullptr) m_size = 0;
+  return m_error;
 }
 
 void Serialize(const NodeCore* node, std::string& target) {

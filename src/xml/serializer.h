@@ -12,29 +12,48 @@
 
 namespace kelmshore::detail {
 
-// The one output buffer of a save: appends without a string's bookkeeping
-// on every small piece, and never clears memory it is about to write.
+// Where a save's bytes go, a buffer's worth at a time: 0 or an error.
+class OutputSink {
+ public:
+  virtual int Write(const char* data, std::size_t size) = 0;
+
+ protected:
+  ~OutputSink() = default;
+};
+
+// The output buffer of a serialization: appends without a string's
+// bookkeeping on every small piece, and never clears memory it is about to
+// write. Without a sink it grows to hold everything; with one it is handed
+// on whenever it fills, so a save's buffer stays small and in cache.
 class Output {
  public:
-  explicit Output(std::size_t capacity) : m_data(new char[capacity]), m_size(0), m_capacity(capacity) {}
+  explicit Output(std::size_t capacity, OutputSink* sink = nullptr)
+      : m_data(new char[capacity]), m_size(0), m_capacity(capacity), m_sink(sink) {}
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
 
   Output& append(std::string_view text) {
-    if (text.size() > m_capacity - m_size) Grow(text.size());
+    if (text.size() > m_capacity - m_size) return Overflow(text);
     CopyBytes(m_data.get() + m_size, text.data(), text.size());
     m_size += text.size();
     return *this;
   }
   Output& append(const char* text, std::size_t size) { return append(std::string_view(text, size)); }
   void push_back(char c) {
-    if (m_size == m_capacity) Grow(1);
+    if (m_size == m_capacity) {
+      Overflow(std::string_view(&c, 1));
+      return;
+    }
     m_data[m_size++] = c;
   }
+  // Without a sink: all that was appended.
   std::string_view View() const { return std::string_view(m_data.get(), m_size); }
+  // Hands the buffer to the sink. The sink's first error is kept and
+  // returned; after it nothing more is written.
+  int Flush();
 
  private:
-  void Grow(std::size_t more);
+  Output& Overflow(std::string_view text);
 
   // Most pieces are names and short values: copied inline, without a call,
   // as two words that overlap where n is less than two of them.
@@ -63,6 +82,8 @@ class Output {
   std::unique_ptr<char[]> m_data;
   std::size_t m_size;
   std::size_t m_capacity;
+  OutputSink* m_sink;
+  int m_error = 0;
 };
 
 // Appends the node's UTF-8 text.

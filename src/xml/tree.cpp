@@ -110,7 +110,21 @@ void Link(ContainerCore* parent, NodeCore* child) {
 const char* EmptyStoredString() { return kEmptyStoredString + 5; }
 
 Tree::Tree() { m_root = Make<DocumentNode>(*this, NODE_DOCUMENT, EmptyStoredString(), nullptr); }
-Tree::~Tree() = default;
+Tree::~Tree() {
+  if (m_heir != nullptr) m_arena.GiveBlocksTo(m_heir->m_arena);
+  if (m_predecessor != nullptr) m_predecessor->m_heir = m_heir;
+  if (m_heir != nullptr) m_heir->m_predecessor = m_predecessor;
+}
+
+void Tree::Succeed(Tree& predecessor) {
+  if (&predecessor == this || m_predecessor != nullptr || m_heir != nullptr) return;
+  m_arena.TakeSparesOf(predecessor.m_arena);
+  // Inserted right after predecessor, in front of any heir it had.
+  m_heir = predecessor.m_heir;
+  if (m_heir != nullptr) m_heir->m_predecessor = this;
+  predecessor.m_heir = this;
+  m_predecessor = &predecessor;
+}
 
 Tree* Tree::Create() {
   auto* tree = new Tree();

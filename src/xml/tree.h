@@ -118,6 +118,10 @@ class Tree {
   void Hold() { ++m_live; }
   void Drop();
 
+  // This tree is the next build of predecessor's document: it takes the
+  // memory predecessor holds unused now, and all of it once freed.
+  void Succeed(Tree& predecessor);
+
   // The document object whose current tree this is, or null: it stands for
   // the document node to callers (the root element's parent). No reference.
   IXMLDOMNode* Document() const { return m_document; }
@@ -163,6 +167,10 @@ class Tree {
   const char* InternTag(std::string_view name);
 
   Arena m_arena;
+  // The line of successive builds: the tree this one succeeded, and the one
+  // that succeeded it (which inherits this one's memory).
+  Tree* m_predecessor = nullptr;
+  Tree* m_heir = nullptr;
   NodeCore* m_root = nullptr;
   IXMLDOMNode* m_document = nullptr;
   std::size_t m_live = 0;

@@ -70,7 +70,13 @@ XMLProcessor& XMLProcessor::operator=(const XMLProcessor& other) {
 
 void XMLProcessor::Init() {
   try {
-    m_Document = CDOMDocument60Class::CreateXMLDOMDocument2(nullptr, CLSCTX_ALL);
+    CXMLDOMDocument2 created = CDOMDocument60Class::CreateXMLDOMDocument2(nullptr, CLSCTX_ALL);
+    // A new document is usually the next build of the old one: its tree
+    // reuses the memory the old tree leaves, without the allocator.
+    kelmshore::detail::Tree* next = TreeOf(created);
+    kelmshore::detail::Tree* previous = TreeOf(m_Document);
+    if (next != nullptr && previous != nullptr) next->Succeed(*previous);
+    m_Document = created;
   } catch (CComException* e) {
     e->Delete();
   }

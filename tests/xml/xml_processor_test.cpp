@@ -218,4 +218,29 @@ TEST(XmlProcessorLifetime, InitStartsOverAndOperationsWithoutADocumentThrow) {
   EXPECT_EQ(processor.m_Document.GetXml(), "<?xml version='1.0'?><Next/>");
 }
 
+// Each rebuild may take over the memory of the trees before it; whatever
+// still holds a node of an old tree keeps that tree whole, in any order of
+// letting go.
+TEST(XmlProcessorLifetime, RebuildsLeaveTreesThatAreStillHeldAlone) {
+  Processor processor;
+  auto build = [&](const char* root, int count) {
+    processor.Init();
+    processor.StartDocument(root);
+    for (int i = 0; i < count; ++i) processor.CreateTextElementLong("Item", i);
+    return processor.m_Document.GetXml().GetStdString();
+  };
+  const std::string first = build("First", 3000);
+  CXMLDOMElement firstRoot = processor.m_CurrentElement;
+  const std::string second = build("Second", 2000);
+  CXMLDOMElement secondRoot = processor.m_CurrentElement;
+  build("Third", 10);
+  secondRoot = CXMLDOMElement();  // a tree let go before the one it followed
+  build("Fourth", 4000);
+  EXPECT_EQ(firstRoot.GetXml().GetStdString(), first.substr(first.find("<First>")));
+  firstRoot = CXMLDOMElement();
+  const std::string fifth = build("Fifth", 5000);
+  EXPECT_EQ(fifth.size(), build("Sixth", 5000).size());
+  EXPECT_EQ(second.size(), build("Second", 2000).size());
+}
+
 }  // namespace
