@@ -71,10 +71,13 @@ CString ToNarrow(std::string_view utf8) {
 }
 
 NodeCore* NewElementFromNarrow(Tree& tree, const char* name) {
-  const std::string_view view = name == nullptr ? std::string_view() : std::string_view(name);
+  if (name == nullptr) return nullptr;
+  if (const char* known = tree.NameAt(name)) return NewElement(tree, known);
+  const std::string_view view(name);
   const char* checked = nullptr;
   if (IsPortableAscii(view)) {
     checked = tree.CheckedName(view);
+    if (checked != nullptr) tree.RememberNameAt(name, checked);
   } else {
     const NarrowToUtf8 utf8(name);
     checked = tree.CheckedName(utf8.View());

@@ -177,6 +177,25 @@ const char* Tree::CheckedName(std::string_view name) {
   return copy;
 }
 
+const char* Tree::NameAt(const char* text) const {
+  for (std::size_t i = 0; i < sizeof m_namedAt / sizeof m_namedAt[0]; ++i) {
+    if (m_namedAt[i] != text) continue;
+    const std::string_view name = StoredString(m_namesAt[i]);
+    // Byte by byte: the text may be shorter than the name.
+    for (std::size_t at = 0; at < name.size(); ++at) {
+      if (text[at] != name[at]) return nullptr;
+    }
+    return text[name.size()] == '\0' ? m_namesAt[i] : nullptr;
+  }
+  return nullptr;
+}
+
+void Tree::RememberNameAt(const char* text, const char* treeName) {
+  const std::size_t slot = m_nextNameAt++ % (sizeof m_namedAt / sizeof m_namedAt[0]);
+  m_namedAt[slot] = text;
+  m_namesAt[slot] = treeName;
+}
+
 const char* Tree::StoreText(std::string_view xmlText) {
   if (xmlText.empty()) return EmptyStoredString();
   if (xmlText.size() > kShortText) {

@@ -135,6 +135,14 @@ class Tree {
   // Name for a name that IsXmlName accepts, null for one it does not. A
   // name the tree has checked before is not checked again.
   const char* CheckedName(std::string_view name);
+  // The tree's name for an element named by the text at an address before
+  // (RememberNameAt), or null: builders name their elements with the same
+  // few literals again and again. The text there is compared again, as
+  // its owner may have changed it since.
+  const char* NameAt(const char* text) const;
+  // Only for a name that IsXmlName accepts and that reads alike in every
+  // code page (portable ASCII).
+  void RememberNameAt(const char* text, const char* treeName);
   // A stored copy of text known to be XML text; short ones are shared.
   const char* StoreText(std::string_view xmlText);
   NodeCore* Root() { return m_root; }
@@ -181,6 +189,9 @@ class Tree {
   const char* m_recentNames[32] = {};
   bool m_recentNameChecked[32] = {};  // that slot's name passed IsXmlName
   const char* m_shortTexts[64] = {};  // numbers and flags, shared
+  const char* m_namedAt[8] = {};      // addresses of names, for NameAt
+  const char* m_namesAt[8] = {};
+  unsigned m_nextNameAt = 0;
 };
 
 inline NodeCore* FirstAttribute(const NodeCore* element) {

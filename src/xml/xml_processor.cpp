@@ -52,6 +52,30 @@ kelmshore::detail::Tree* TreeOf(CXMLDOMDocument2& document) {
   return core != nullptr ? kelmshore::detail::TreeOf(core) : nullptr;
 }
 
+// Where the creating operations build: the document's tree and the current
+// element's node, each null where it is not the engine's.
+struct BuildPlace {
+  kelmshore::detail::Tree* tree;
+  NodeCore* parent;
+  // The parent is an element of the tree: a new node can be linked without
+  // the checks of a general append.
+  bool ParentTakesNewNodes() const {
+    return parent != nullptr && parent->type == NODE_ELEMENT && kelmshore::detail::TreeOf(parent) == tree;
+  }
+};
+
+BuildPlace BuildPlaceOf(CXMLDOMDocument2& document, CXMLDOMElement& current) {
+  NodeCore* parent = CoreOf(current.P());
+  IXMLDOMDocument2* held = document.P();
+  if (parent != nullptr && held != nullptr) {
+    // Mostly the current element is of the document's tree: known without
+    // asking the document.
+    kelmshore::detail::Tree* tree = kelmshore::detail::TreeOf(parent);
+    if (tree->Document() == static_cast<IXMLDOMNode*>(held)) return {tree, parent};
+  }
+  return {TreeOf(document), parent};
+}
+
 }  // namespace
 
 XMLProcessor::XMLProcessor() = default;
@@ -115,40 +139,46 @@ CXMLDOMComment XMLProcessor::CreateComment(const char* text) {
 }
 
 CXMLDOMElement XMLProcessor::CreateElement(const char* name) {
-  kelmshore::detail::Tree* tree = TreeOf(m_Document);
-  NodeCore* core = tree != nullptr ? kelmshore::detail::NewElementFromNarrow(*tree, name) : nullptr;
-  if (tree != nullptr && core == nullptr) AfxThrowComException(E_INVALIDARG);
+  const BuildPlace place = BuildPlaceOf(m_Document, m_CurrentElement);
+  NodeCore* core = place.tree != nullptr ? kelmshore::detail::NewElementFromNarrow(*place.tree, name) : nullptr;
+  if (place.tree != nullptr && core == nullptr) AfxThrowComException(E_INVALIDARG);
   // One object for both ways, so that it is returned without a copy.
   CXMLDOMElement element = core != nullptr
                                ? CXMLDOMElement(kelmshore::detail::ObjectOf<kelmshore::detail::ElementNode>(core), 1)
                                : m_Document.CreateElement(name);
-  if (core != nullptr) {
-    Append(m_CurrentElement, core);
-  } else {
+  if (core == nullptr) {
     Append(m_CurrentElement, element);
+  } else if (place.ParentTakesNewNodes()) {
+    kelmshore::detail::AppendNew(place.parent, core);
+    place.tree->Changed();
+  } else {
+    Append(m_CurrentElement, core);
   }
   return element;
 }
 
 CXMLDOMElement XMLProcessor::CreateTextElement(const char* name, const char* text) {
   CXMLDOMElement element = CreateElement(name);
-  kelmshore::detail::Tree* tree = TreeOf(m_Document);
+  const BuildPlace place = BuildPlaceOf(m_Document, m_CurrentElement);
   NodeCore* core = CoreOf(element.P());
-  if (tree == nullptr || core == nullptr) {
+  if (place.tree == nullptr || core == nullptr) {
     Append(element, m_Document.CreateTextNode(text));
     Append(m_CurrentElement, element);
     return element;
   }
-  NodeCore* textNode = kelmshore::detail::NewTextFromNarrow(*tree, text);
-  if (core->type == NODE_ELEMENT && kelmshore::detail::TreeOf(core) == tree) {
+  NodeCore* textNode = kelmshore::detail::NewTextFromNarrow(*place.tree, text);
+  if (core->type == NODE_ELEMENT && kelmshore::detail::TreeOf(core) == place.tree) {
     kelmshore::detail::AppendNew(core, textNode);  // a new leaf: nothing AppendChild checks can fail
-    tree->Changed();
+    place.tree->Changed();
   } else {
     const HRESULT hr = kelmshore::detail::AppendChild(core, textNode);
     if (FAILED(hr)) AfxThrowComException(hr);
   }
-  // Moved, whichever parent CreateElement gave it.
-  Append(m_CurrentElement, core);
+  // Moved, whichever parent CreateElement gave it; where it already is last
+  // (the usual case) nothing changes.
+  const bool inPlace = place.parent != nullptr && place.parent->type == NODE_ELEMENT &&
+                       kelmshore::detail::LastChild(place.parent) == core;
+  if (!inPlace) Append(m_CurrentElement, core);
   return element;
 }
 

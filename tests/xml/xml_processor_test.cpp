@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -156,6 +157,21 @@ TEST_F(XmlProcessorTest, CreateTextElementEndsAsTheLastChildWithOneText) {
   EXPECT_EQ(last.GetChildNodes().GetLength(), 1);
   EXPECT_FALSE(processor.m_Side.HasChildNodes());
   EXPECT_EQ(processor.m_Document.GetXml(), "<?xml version='1.0'?><Root><!--before--><Name>value</Name></Root>");
+}
+
+// A caller may name its elements from one buffer that it rewrites.
+TEST_F(XmlProcessorTest, ANameBufferRewrittenBetweenCallsNamesEachElementAsItReadsThen) {
+  char name[16];
+  for (const char* next : {"Description", "Description", "Desc", "Descriptions", "Type", "", "1st"}) {
+    std::snprintf(name, sizeof name, "%s", next);
+    if (*next == '\0' || *next == '1') {
+      EXPECT_EQ(ThrownResult([&] { m_processor.CreateElement(name); }), E_INVALIDARG) << next;
+    } else {
+      m_processor.CreateElement(name);
+    }
+  }
+  EXPECT_EQ(m_processor.m_Document.GetXml(),
+            "<?xml version='1.0'?><Root><Description/><Description/><Desc/><Descriptions/><Type/></Root>");
 }
 
 TEST_F(XmlProcessorTest, ACopyAddsToTheSameTree) {
