@@ -5,12 +5,18 @@
 namespace {
 
 // Makes an element current for a scope, then puts the previous one back.
+// The references change hands rather than being counted again: this runs
+// once for every element of the log.
 class CurrentElementScope {
  public:
-  CurrentElementScope(CXMLDOMElement& current, const CXMLDOMElement& element) : m_current(current), m_saved(current) {
-    m_current = element;
+  CurrentElementScope(CXMLDOMElement& current, CXMLDOMElement&& element) : m_current(current) {
+    m_saved.Attach(m_current.Detach(0), 0);
+    m_current.Attach(element.Detach(0), 0);
   }
-  ~CurrentElementScope() { m_current = m_saved; }
+  ~CurrentElementScope() {
+    m_current.Detach(1);
+    m_current.Attach(m_saved.Detach(0), 0);
+  }
   CurrentElementScope(const CurrentElementScope&) = delete;
   CurrentElementScope& operator=(const CurrentElementScope&) = delete;
 

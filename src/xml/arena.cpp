@@ -56,13 +56,28 @@ Arena::Block* Arena::TakeSpare(std::size_t needed) {
   return nullptr;
 }
 
+// The first spare block with room for needed bytes, or null.
+Arena::Block* Arena::TakeSpareBlock(std::size_t needed) {
+  for (Block** at = &m_spares; *at != nullptr; at = &(*at)->next) {
+    Block* block = *at;
+    if (block->size >= needed) {
+      *at = block->next;
+      return block;
+    }
+  }
+  return nullptr;
+}
+
 void* Arena::AllocateSlow(std::size_t size, std::size_t alignment) {
   const std::size_t needed = kHeader + size + alignment;
   Block* block = nullptr;
   // A big piece gets a block of its own, so the current block keeps its room.
   if (needed > m_nextBlockSize / 4) {
-    block = static_cast<Block*>(::operator new(needed));
-    block->size = needed;
+    block = TakeSpareBlock(needed);
+    if (block == nullptr) {
+      block = static_cast<Block*>(::operator new(needed));
+      block->size = needed;
+    }
     if (m_blocks == nullptr) {
       block->next = nullptr;
       m_blocks = block;

@@ -39,6 +39,7 @@ class Arena {
   };
   void* AllocateSlow(std::size_t size, std::size_t alignment);
   Block* TakeSpare(std::size_t needed);
+  Block* TakeSpareBlock(std::size_t needed);
   static void FreeAll(Block* blocks);
 
   Block* m_blocks = nullptr;

@@ -124,7 +124,7 @@ class DocumentObject final : public CountedObject<IXMLDOMDocument2, NodeMethods<
       // UTF-8 goes out as it is serialized, a buffer's worth at a time.
       if (replacement.Create() != 0) return E_FAIL;
       ReplacementSink sink(replacement);
-      Output out(kSaveBufferSize, &sink);
+      Output out(SaveBuffer(), kSaveBufferSize, sink);
       SerializeInto(Core(), out);
       if (out.Flush() != 0) return E_FAIL;
     } else {
@@ -204,6 +204,7 @@ class DocumentObject final : public CountedObject<IXMLDOMDocument2, NodeMethods<
     m_tree->SetDocument(nullptr);
     m_tree->Drop();
     m_tree = next;
+    m_saveBuffer = nullptr;
     m_tree->SetDocument(this);
     m_errorCode = outcome.errorCode;
     m_errorReason = std::move(outcome.reason);
@@ -211,7 +212,15 @@ class DocumentObject final : public CountedObject<IXMLDOMDocument2, NodeMethods<
     return outcome.tree != nullptr ? S_OK : S_FALSE;
   }
 
+  // The buffer of the UTF-8 saves, from the tree's own memory: a rebuilt
+  // document takes it over with the rest, without the allocator.
+  char* SaveBuffer() {
+    if (m_saveBuffer == nullptr) m_saveBuffer = static_cast<char*>(m_tree->GetArena().Allocate(kSaveBufferSize, 1));
+    return m_saveBuffer;
+  }
+
   Tree* m_tree;
+  char* m_saveBuffer = nullptr;  // in m_tree's arena, so it goes with the tree
   bool m_async = true;
   bool m_preserveWhiteSpace = false;
   long m_errorCode = 0;

@@ -193,7 +193,7 @@ Output& Output::Overflow(std::string_view text) {
   if (m_sink != nullptr) {
     Flush();
     if (text.size() < m_capacity) {
-      std::memcpy(m_data.get(), text.data(), text.size());
+      std::memcpy(m_data, text.data(), text.size());
       m_size = text.size();
     } else if (m_error == 0) {
       m_error = m_sink->Write(text.data(), text.size());
@@ -203,16 +203,17 @@ Output& Output::Overflow(std::string_view text) {
   std::size_t capacity = m_capacity * 2;
   if (capacity < m_size + text.size()) capacity = m_size + text.size();
   std::unique_ptr<char[]> data(new char[capacity]);
-  std::memcpy(data.get(), m_data.get(), m_size);
+  std::memcpy(data.get(), m_data, m_size);
   std::memcpy(data.get() + m_size, text.data(), text.size());
-  m_data = std::move(data);
+  m_owned = std::move(data);
+  m_data = m_owned.get();
   m_capacity = capacity;
   m_size += text.size();
   return *this;
 }
 
 int Output::Flush() {
-  if (m_sink != nullptr && m_size > 0 && m_error == 0) m_error = m_sink->Write(m_data.get(), m_size);
+  if (m_sink != nullptr && m_size > 0 && m_error == 0) m_error = m_sink->Write(m_data, m_size);
   if (m_sink != nullptr) m_size = 0;
   return m_error;
 }

@@ -27,14 +27,15 @@ class OutputSink {
 // on whenever it fills, so a save's buffer stays small and in cache.
 class Output {
  public:
-  explicit Output(std::size_t capacity, OutputSink* sink = nullptr)
-      : m_data(new char[capacity]), m_size(0), m_capacity(capacity), m_sink(sink) {}
+  explicit Output(std::size_t capacity) : m_owned(new char[capacity]), m_data(m_owned.get()), m_capacity(capacity) {}
+  // Into the caller's buffer, which the sink empties whenever it fills.
+  Output(char* buffer, std::size_t capacity, OutputSink& sink) : m_data(buffer), m_capacity(capacity), m_sink(&sink) {}
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
 
   Output& append(std::string_view text) {
     if (text.size() > m_capacity - m_size) return Overflow(text);
-    CopyBytes(m_data.get() + m_size, text.data(), text.size());
+    CopyBytes(m_data + m_size, text.data(), text.size());
     m_size += text.size();
     return *this;
   }
@@ -47,7 +48,7 @@ class Output {
     m_data[m_size++] = c;
   }
   // Without a sink: all that was appended.
-  std::string_view View() const { return std::string_view(m_data.get(), m_size); }
+  std::string_view View() const { return std::string_view(m_data, m_size); }
   // Hands the buffer to the sink. The sink's first error is kept and
   // returned; after it nothing more is written.
   int Flush();
@@ -79,10 +80,11 @@ class Output {
     }
   }
 
-  std::unique_ptr<char[]> m_data;
-  std::size_t m_size;
+  std::unique_ptr<char[]> m_owned;  // without a sink
+  char* m_data;
+  std::size_t m_size = 0;
   std::size_t m_capacity;
-  OutputSink* m_sink;
+  OutputSink* m_sink = nullptr;
   int m_error = 0;
 };
 

@@ -73,7 +73,8 @@ bool SameEnds(const char* a, const char* b, std::size_t n) {
 bool SameText(std::string_view a, std::string_view b) {
   const std::size_t n = a.size();
   if (n != b.size()) return false;
-  if (n >= 4 && n <= 8) return SameEnds<std::uint32_t>(a.data(), b.data(), n);
+  if (n < 4) return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
+  if (n <= 8) return SameEnds<std::uint32_t>(a.data(), b.data(), n);
   if (n > 8 && n <= 16) return SameEnds<std::uint64_t>(a.data(), b.data(), n);
   return a == b;
 }

@@ -76,6 +76,20 @@ BuildPlace BuildPlaceOf(CXMLDOMDocument2& document, CXMLDOMElement& current) {
   return {TreeOf(document), parent};
 }
 
+// The same, known from an element that the current element holds in the
+// document's tree, without asking either of them: what CreateTextElement
+// finds after CreateElement.
+BuildPlace BuildPlaceAround(NodeCore* element, CXMLDOMDocument2& document, CXMLDOMElement& current) {
+  if (element == nullptr || element->type != NODE_ELEMENT) return {nullptr, nullptr};
+  kelmshore::detail::Tree* tree = kelmshore::detail::TreeOf(element);
+  NodeCore* parent = kelmshore::detail::ParentOf(element);
+  if (parent == nullptr || parent->type != NODE_ELEMENT || tree->Document() != static_cast<IXMLDOMNode*>(document.P()) ||
+      static_cast<IXMLDOMElement*>(kelmshore::detail::ObjectOf<kelmshore::detail::ElementNode>(parent)) != current.P()) {
+    return {nullptr, nullptr};
+  }
+  return {tree, parent};
+}
+
 }  // namespace
 
 XMLProcessor::XMLProcessor() = default;
@@ -159,8 +173,9 @@ CXMLDOMElement XMLProcessor::CreateElement(const char* name) {
 
 CXMLDOMElement XMLProcessor::CreateTextElement(const char* name, const char* text) {
   CXMLDOMElement element = CreateElement(name);
-  const BuildPlace place = BuildPlaceOf(m_Document, m_CurrentElement);
   NodeCore* core = CoreOf(element.P());
+  BuildPlace place = BuildPlaceAround(core, m_Document, m_CurrentElement);
+  if (place.tree == nullptr) place = BuildPlaceOf(m_Document, m_CurrentElement);
   if (place.tree == nullptr || core == nullptr) {
     Append(element, m_Document.CreateTextNode(text));
     Append(m_CurrentElement, element);
