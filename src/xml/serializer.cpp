@@ -4,9 +4,12 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__) && defined(__GNUC__)
+#include <emmintrin.h>
+#endif
+
 namespace kelmshore::detail {
 namespace {
-
 
 // What each byte needs in text (1) and in an attribute value (2).
 struct EscapeTable {
@@ -21,6 +24,7 @@ struct EscapeTable {
 
 constexpr EscapeTable kEscapes;
 
+#if !(defined(__SSE2__) && defined(__GNUC__))
 constexpr std::uint64_t kOnes = 0x0101010101010101ull;
 
 // High bits where a byte of word is zero; exact as a test for any.
@@ -34,29 +38,59 @@ bool MayNeedTextEscape(const char* at) {
   return (ZeroBytes(word ^ (kOnes * '&')) | ZeroBytes((word ^ (kOnes * '<')) & ~(kOnes * 0x02)) |
           ZeroBytes(word ^ (kOnes * '\r'))) != 0;
 }
+#endif
 
-// CR is written as a reference so that a reader's line-end handling keeps it;
-// in attributes LF and tab too, which attribute normalisation would turn into spaces.
-void AppendEscaped(Output& out, std::string_view text, unsigned char mask) {
+// Where the first byte from `from` on is one that text escapes, or the size.
+std::size_t NextTextEscape(std::string_view text, std::size_t from) {
+  const char* data = text.data();
+  const std::size_t size = text.size();
+  std::size_t i = from;
+#if defined(__SSE2__) && defined(__GNUC__)
+  // Sixteen bytes at a time where the processor can; messages are mostly
+  // long runs of plain text.
+  const __m128i amp = _mm_set1_epi8('&');
+  const __m128i angle = _mm_set1_epi8('>');
+  const __m128i two = _mm_set1_epi8(2);
+  const __m128i cr = _mm_set1_epi8('\r');
+  for (; size - i >= 16; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, amp), _mm_cmpeq_epi8(bytes, cr)),
+                                      _mm_cmpeq_epi8(_mm_or_si128(bytes, two), angle));
+    const int mask = _mm_movemask_epi8(hits);
+    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  }
+#else
+  while (size - i >= 8 && !MayNeedTextEscape(data + i)) i += 8;
+#endif
+  while (i < size && (kEscapes.need[static_cast<unsigned char>(data[i])] & 1) == 0) ++i;
+  return i;
+}
+
+// Text escapes '&', '<', '>' and CR.
+void AppendText(Output& out, std::string_view text) {
+  std::size_t start = 0;
+  for (std::size_t at = NextTextEscape(text, 0); at < text.size(); at = NextTextEscape(text, start)) {
+    out.append(text.data() + start, at - start);
+    switch (text[at]) {
+      case '&': out.append("&amp;"); break;
+      case '<': out.append("&lt;"); break;
+      case '>': out.append("&gt;"); break;
+      default: out.append("&#13;"); break;
+    }
+    start = at + 1;
+  }
+  out.append(text.data() + start, text.size() - start);
+}
+
+// An attribute value escapes '"', LF and tab too, which attribute
+// normalisation would turn into spaces; CR, as in text, so that a reader's
+// line-end handling keeps it.
+void AppendAttributeValue(Output& out, std::string_view text) {
   const unsigned char* need = kEscapes.need;
   std::size_t start = 0;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    if (mask == 1 && text.size() - i >= 8) {
-      if (!MayNeedTextEscape(text.data() + i)) {
-        i += 8;
-        continue;
-      }
-      // The word holds one: look at its bytes only.
-      const std::size_t end = i + 8;
-      while (i < end && (need[static_cast<unsigned char>(text[i])] & 1) == 0) ++i;
-      if (i == end) continue;
-    }
+  for (std::size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if ((need[c] & mask) == 0) {
-      ++i;
-      continue;
-    }
+    if ((need[c] & 2) == 0) continue;
     out.append(text.data() + start, i - start);
     switch (c) {
       case '&': out.append("&amp;"); break;
@@ -67,7 +101,7 @@ void AppendEscaped(Output& out, std::string_view text, unsigned char mask) {
       case '\n': out.append("&#10;"); break;
       default: out.append("&#9;"); break;
     }
-    start = ++i;
+    start = i + 1;
   }
   out.append(text.data() + start, text.size() - start);
 }
@@ -140,7 +174,7 @@ void AppendStartTag(Output& out, const ContainerCore* element) {
     out.push_back(' ');
     out.append(NameOf(a));
     out.append("=\"");
-    AppendEscaped(out, ValueOf(a), 2);
+    AppendAttributeValue(out, ValueOf(a));
     out.push_back('"');
   }
   out.append(element->firstChild != nullptr ? ">" : "/>");
@@ -148,7 +182,7 @@ void AppendStartTag(Output& out, const ContainerCore* element) {
 
 void AppendLeaf(Output& out, const NodeCore* node) {
   switch (node->type) {
-    case NODE_TEXT: AppendEscaped(out, ValueOf(node), 1); break;
+    case NODE_TEXT: AppendText(out, ValueOf(node)); break;
     case NODE_CDATA_SECTION:
       out.append("<![CDATA[");
       AppendBroken(out, ValueOf(node), "]]>", "]]]]><![CDATA[>");
@@ -158,7 +192,7 @@ void AppendLeaf(Output& out, const NodeCore* node) {
     case NODE_PROCESSING_INSTRUCTION:
       if (!IsDeclaration(node)) AppendInstruction(out, node);  // one declaration only, at the top
       break;
-    case NODE_ATTRIBUTE: AppendEscaped(out, ValueOf(node), 2); break;
+    case NODE_ATTRIBUTE: AppendAttributeValue(out, ValueOf(node)); break;
     default: break;
   }
 }
@@ -244,6 +278,8 @@ void SerializeInto(const NodeCore* node, Output& out) {
         at = AsContainer(at)->firstChild;
         continue;
       }
+    } else if (at->type == NODE_TEXT) {
+      AppendText(out, ValueOf(at));
     } else {
       AppendLeaf(out, at);
     }

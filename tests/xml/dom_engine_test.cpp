@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 namespace {
 
 using kelmshore::test::NewDocument;
@@ -170,6 +173,29 @@ TEST(DomEngineTest, TextAndAttributes) {
   root.RemoveAttribute("id");
   a.SetText("replaced");
   EXPECT_EQ(document.GetXml(), "<root><a>replaced</a></root>");
+}
+
+// Text is scanned many bytes at a time: a byte to escape is found wherever
+// it falls, at the edges of each run as inside it.
+TEST(DomEngineTest, TextEscapesFallAnywhereInLongRuns) {
+  const std::pair<char, const char*> escapes[] = {{'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'\r', "&#13;"}};
+  CXMLDOMDocument2 document = NewDocument();
+  CXMLDOMElement root = document.CreateElement("t");
+  document.AppendChild(root);
+  for (const std::size_t length : {1, 15, 16, 17, 31, 32, 33, 70}) {
+    for (const auto& [special, escaped] : escapes) {
+      for (const std::size_t at : {std::size_t{0}, std::size_t{7}, std::size_t{15}, std::size_t{16}, length / 2, length - 1}) {
+        if (at >= length) continue;
+        std::string text(length, '=');  // '=' and '?' sit next to '<' and '>'
+        for (std::size_t i = 1; i < length; i += 3) text[i] = '?';
+        text[at] = special;
+        std::string expected = text;
+        expected.replace(at, 1, escaped);
+        root.SetText(text.c_str());
+        EXPECT_EQ(root.GetXml(), ("<t>" + expected + "</t>").c_str()) << length << " " << at;
+      }
+    }
+  }
 }
 
 TEST(DomEngineTest, BadNamesAreRefused) {
