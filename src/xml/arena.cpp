@@ -1,13 +1,19 @@
 #include "xml/arena.h"
 
 #include <cstdint>
-#include <initializer_list>
 
 namespace kelmshore::detail {
 namespace {
 // Blocks stay below the allocator's mapping threshold, so the memory of one
 // rebuild is reused by the next instead of being mapped and faulted in again.
 constexpr std::size_t kMaxBlockSize = std::size_t{64} << 10;
+// The first block is small enough for the allocator's quick bins, which a
+// bigger request would empty into its sorted ones: a rebuilt document's
+// tree needs little of its own before the old tree's blocks come to it.
+constexpr std::size_t kFirstBlockSize = 1000;
+// Bigger blocks held a piece of their own; up to this size one is kept for
+// the next tree (a save's buffer is such a piece).
+constexpr std::size_t kMaxKeptSize = 2 * kMaxBlockSize;
 constexpr std::size_t kHeader = alignof(std::max_align_t) > 2 * sizeof(void*) ? alignof(std::max_align_t) : 2 * sizeof(void*);
 }  // namespace
 
@@ -25,14 +31,20 @@ void Arena::FreeAll(Block* blocks) {
 }
 
 void Arena::GiveBlocksTo(Arena& heir) {
-  for (Block** list : {&m_blocks, &m_spares}) {
-    while (*list != nullptr) {
-      Block* block = *list;
-      *list = block->next;
-      block->next = heir.m_spares;
-      heir.m_spares = block;
+  // Only what was used, less the first block, which the heir has of its
+  // own: anything more would pile up along a line of rebuilds.
+  while (m_blocks != nullptr) {
+    Block* block = m_blocks;
+    m_blocks = block->next;
+    if (block->size == kFirstBlockSize) {
+      ::operator delete(block);
+      continue;
     }
+    block->next = heir.m_spares;
+    heir.m_spares = block;
   }
+  FreeAll(m_spares);
+  m_spares = nullptr;
   m_cursor = m_end = nullptr;
 }
 
@@ -40,16 +52,26 @@ void Arena::TakeSparesOf(Arena& other) {
   while (other.m_spares != nullptr) {
     Block* block = other.m_spares;
     other.m_spares = block->next;
+    // A block for a piece far beyond the usual is not carried on for ever.
+    if (block->size > kMaxKeptSize) {
+      ::operator delete(block);
+      continue;
+    }
     block->next = m_spares;
     m_spares = block;
   }
 }
 
-// A spare block with room for needed bytes; the ones too small are freed.
+// A spare block of the usual sizes with room for needed bytes; the ones too
+// small are freed, the bigger ones kept for the pieces that need them.
 Arena::Block* Arena::TakeSpare(std::size_t needed) {
-  while (m_spares != nullptr) {
-    Block* block = m_spares;
-    m_spares = block->next;
+  for (Block** at = &m_spares; *at != nullptr;) {
+    Block* block = *at;
+    if (block->size > kMaxBlockSize) {
+      at = &block->next;
+      continue;
+    }
+    *at = block->next;
     if (block->size >= needed) return block;
     ::operator delete(block);
   }
@@ -89,7 +111,10 @@ void* Arena::AllocateSlow(std::size_t size, std::size_t alignment) {
     return reinterpret_cast<void*>((at + alignment - 1) & ~(static_cast<std::uintptr_t>(alignment) - 1));
   }
   block = TakeSpare(needed);
-  if (block == nullptr) {
+  if (block == nullptr && m_blocks == nullptr && needed <= kFirstBlockSize) {
+    block = static_cast<Block*>(::operator new(kFirstBlockSize));
+    block->size = kFirstBlockSize;
+  } else if (block == nullptr) {
     block = static_cast<Block*>(::operator new(m_nextBlockSize));
     block->size = m_nextBlockSize;
     if (m_nextBlockSize < kMaxBlockSize) m_nextBlockSize *= 2;

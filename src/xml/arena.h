@@ -26,8 +26,9 @@ class Arena {
     return new (Allocate(sizeof(T), alignof(T))) T;
   }
 
-  // Every block of this arena, whose contents are no longer needed, goes to
-  // heir to be allocated from again; this arena is left empty.
+  // The blocks this arena used, whose contents are no longer needed, go to
+  // heir to be allocated from again; its unused spares are freed. This
+  // arena is left empty.
   void GiveBlocksTo(Arena& heir);
   // The blocks given to other and not yet used become this arena's.
   void TakeSparesOf(Arena& other);

@@ -179,22 +179,24 @@ const char* Tree::CheckedName(std::string_view name) {
 }
 
 const char* Tree::NameAt(const char* text) const {
-  for (std::size_t i = 0; i < sizeof m_namedAt / sizeof m_namedAt[0]; ++i) {
-    if (m_namedAt[i] != text) continue;
-    const std::string_view name = StoredString(m_namesAt[i]);
+  if (m_namesAt == nullptr) return nullptr;
+  for (std::size_t i = 0; i < sizeof m_namesAt->at / sizeof m_namesAt->at[0]; ++i) {
+    if (m_namesAt->at[i] != text) continue;
+    const std::string_view name = StoredString(m_namesAt->name[i]);
     // Byte by byte: the text may be shorter than the name.
     for (std::size_t at = 0; at < name.size(); ++at) {
       if (text[at] != name[at]) return nullptr;
     }
-    return text[name.size()] == '\0' ? m_namesAt[i] : nullptr;
+    return text[name.size()] == '\0' ? m_namesAt->name[i] : nullptr;
   }
   return nullptr;
 }
 
 void Tree::RememberNameAt(const char* text, const char* treeName) {
-  const std::size_t slot = m_nextNameAt++ % (sizeof m_namedAt / sizeof m_namedAt[0]);
-  m_namedAt[slot] = text;
-  m_namesAt[slot] = treeName;
+  if (m_namesAt == nullptr) m_namesAt = m_arena.Make<NamesAt>();
+  const std::size_t slot = m_namesAt->next++ % (sizeof m_namesAt->at / sizeof m_namesAt->at[0]);
+  m_namesAt->at[slot] = text;
+  m_namesAt->name[slot] = treeName;
 }
 
 const char* Tree::StoreText(std::string_view xmlText) {

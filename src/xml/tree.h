@@ -189,9 +189,14 @@ class Tree {
   const char* m_recentNames[32] = {};
   bool m_recentNameChecked[32] = {};  // that slot's name passed IsXmlName
   const char* m_shortTexts[64] = {};  // numbers and flags, shared
-  const char* m_namedAt[8] = {};      // addresses of names, for NameAt
-  const char* m_namesAt[8] = {};
-  unsigned m_nextNameAt = 0;
+  // For NameAt, in the arena once used: the tree itself stays small enough
+  // for the allocator's quick bins.
+  struct NamesAt {
+    const char* at[8] = {};
+    const char* name[8] = {};
+    unsigned next = 0;
+  };
+  NamesAt* m_namesAt = nullptr;
 };
 
 inline NodeCore* FirstAttribute(const NodeCore* element) {
