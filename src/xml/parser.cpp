@@ -23,9 +23,16 @@ ParseOutcome Failure(std::string reason) {
   return outcome;
 }
 
+bool IsBlankByte(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 bool IsBlank(std::string_view text) {
+  if (!text.empty() && !IsBlankByte(text.front())) return false;  // what text mostly starts with
   return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
 }
+
+// Texts this short (counts, levels, flags) are shared by the tree rather
+// than copied: checked here, they skip the general path of NewNode.
+constexpr std::size_t kSharedText = 8;
 
 // The encoding a leading declaration names; empty when there is none.
 // "<?xml-stylesheet" and the like are instructions, not the declaration.
@@ -126,10 +133,12 @@ class TreeBuilder {
   bool CopyLeaf(const pugi::xml_node& node, Tree& tree, NodeCore* parent, std::string& reason) {
     NodeCore* copy = nullptr;
     switch (node.type()) {
-      case pugi::node_pcdata:
-        if (!m_preserve && IsBlank(node.value())) return true;
-        copy = NewNode(tree, NODE_TEXT, {}, node.value());
+      case pugi::node_pcdata: {
+        const std::string_view text(node.value());
+        if (!m_preserve && IsBlank(text)) return true;
+        copy = NewTextCopy(tree, text);
         break;
+      }
       case pugi::node_cdata: copy = NewNode(tree, NODE_CDATA_SECTION, {}, node.value()); break;
       case pugi::node_comment: copy = NewNode(tree, NODE_COMMENT, {}, node.value()); break;
       case pugi::node_pi:
@@ -161,7 +170,10 @@ class TreeBuilder {
     if (element.first_attribute() && !CopyAttributes(element, copy, reason)) return false;
     // Text before any child is kept in the element itself (parse_embed_pcdata).
     const char* text = element.value();
-    if (*text != '\0' && (m_preserve || !IsBlank(text))) AppendNew(copy, NewNode(tree, NODE_TEXT, {}, text));
+    if (*text != '\0') {
+      const std::string_view view(text);
+      if (m_preserve || !IsBlank(view)) AppendNew(copy, NewTextCopy(tree, view));
+    }
     for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
       if (child.type() == pugi::node_element) {
         if (!CopyElement(child, tree, copy, depth + 1, reason)) return false;
@@ -170,6 +182,11 @@ class TreeBuilder {
       }
     }
     return true;
+  }
+
+  static NodeCore* NewTextCopy(Tree& tree, std::string_view text) {
+    if (text.size() <= kSharedText && IsXmlText(text)) return NewText(tree, text);
+    return NewNode(tree, NODE_TEXT, {}, text);
   }
 
   bool CopyAttributes(const pugi::xml_node& element, NodeCore* copy, std::string& reason) {
