@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -188,8 +189,7 @@ int XMLLogger::ReadErrorNode(CXMLDOMNode& node, CLogError& error) {
   int type = error.m_nType;
   int level = error.m_nLevel;
   // The record keeps its description unless a "Description" child gives one.
-  CString description;
-  bool described = false;
+  std::optional<CString> description;
   // GetLongValue, without making a text for a plain number.
   auto longValue = [](const ChildElement& child, long defaultValue) {
     long value = 0;
@@ -200,15 +200,12 @@ int XMLLogger::ReadErrorNode(CXMLDOMNode& node, CLogError& error) {
     switch (name.Find(kChildren)) {
       case 0: type = static_cast<int>(longValue(child, 0)); break;
       case 1: level = static_cast<int>(longValue(child, 1)); break;
-      case 2:
-        description = child.Text();
-        described = true;
-        break;
+      case 2: description.emplace(child.Text()); break;
       default: break;
     }
   });
   error.m_nType = type;
   error.m_nLevel = level;
-  if (described) error.m_strDescription = std::move(description);
+  if (description) error.m_strDescription = std::move(*description);
   return TRUE;
 }

@@ -174,14 +174,16 @@ class TreeBuilder {
       const std::string_view view(text);
       if (m_preserve || !IsBlank(view)) AppendNew(copy, NewTextCopy(tree, view));
     }
-    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
-      if (child.type() == pugi::node_element) {
+    // An empty handle's type is node_null: one call a step asks both.
+    for (pugi::xml_node child = element.first_child();; child = child.next_sibling()) {
+      const pugi::xml_node_type type = child.type();
+      if (type == pugi::node_null) return true;
+      if (type == pugi::node_element) {
         if (!CopyElement(child, tree, copy, depth + 1, reason)) return false;
       } else if (!CopyLeaf(child, tree, copy, reason)) {
         return false;
       }
     }
-    return true;
   }
 
   static NodeCore* NewTextCopy(Tree& tree, std::string_view text) {
