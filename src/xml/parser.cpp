@@ -26,13 +26,14 @@ ParseOutcome Failure(std::string reason) {
 bool IsBlankByte(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 bool IsBlank(std::string_view text) {
-  if (!text.empty() && !IsBlankByte(text.front())) return false;  // what text mostly starts with
+  if (!text.empty() && !IsBlankByte(text.front())) return false;  // the usual case, decided at once
   return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
 }
 
-// Texts this short (counts, levels, flags) are shared by the tree rather
-// than copied: checked here, they skip the general path of NewNode.
-constexpr std::size_t kSharedText = 8;
+// Texts up to this size (counts, levels, flags) are checked here and go
+// straight to the tree, which shares the short ones; longer texts are
+// checked while NewNode copies them, in one pass.
+constexpr std::size_t kShortText = 8;
 
 // The encoding a leading declaration names; empty when there is none.
 // "<?xml-stylesheet" and the like are instructions, not the declaration.
@@ -187,7 +188,7 @@ class TreeBuilder {
   }
 
   static NodeCore* NewTextCopy(Tree& tree, std::string_view text) {
-    if (text.size() <= kSharedText && IsXmlText(text)) return NewText(tree, text);
+    if (text.size() <= kShortText && IsXmlText(text)) return NewText(tree, text);
     return NewNode(tree, NODE_TEXT, {}, text);
   }
 
