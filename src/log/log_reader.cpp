@@ -8,7 +8,9 @@
 #include "xml/narrow_text.h"
 #include "xml/node_objects.h"
 
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -24,20 +26,48 @@ constexpr long kElementNode = 1;
 // page: no text is made for the thousands of names of a log.
 class ElementName {
  public:
-  explicit ElementName(std::string_view utf8) : m_utf8(utf8), m_portable(kelmshore::detail::IsPortableAscii(utf8)) {}
+  explicit ElementName(std::string_view utf8) : m_utf8(utf8) {}
   explicit ElementName(const CString& narrow) : m_narrow(&narrow) {}
 
-  // literal is ASCII: a portable name equals it ignoring case only at the same length.
+  // literal is ASCII letters: the same bytes match in every code page, and a
+  // portable name equals it ignoring case only at the same length.
   bool Is(std::string_view literal) const {
     if (m_narrow != nullptr) return XMLLogger::CompareName(*m_narrow, literal.data()) == 0;
-    if (!m_portable) return XMLLogger::CompareName(kelmshore::detail::ToNarrow(m_utf8), literal.data()) == 0;
-    if (m_utf8.size() != literal.size()) return false;
-    return m_utf8 == literal || kelmshore::detail::CompareNoCase(m_utf8, literal) == 0;
+    if (IsWrittenAs(literal)) return true;
+    if (!Portable()) return XMLLogger::CompareName(kelmshore::detail::ToNarrow(m_utf8), literal.data()) == 0;
+    return m_utf8.size() == literal.size() && kelmshore::detail::CompareNoCase(m_utf8, literal) == 0;
+  }
+
+  // The index of the first literal that Is accepts, or -1. No two literals
+  // are equal ignoring case, so a name written as one of them is that one,
+  // and only other names need each literal tested in turn.
+  template <std::size_t N>
+  int Find(const std::string_view (&literals)[N]) const {
+    for (std::size_t i = 0; m_narrow == nullptr && i < N; ++i) {
+      if (IsWrittenAs(literals[i])) return static_cast<int>(i);
+    }
+    for (std::size_t i = 0; i < N; ++i) {
+      if (Is(literals[i])) return static_cast<int>(i);
+    }
+    return -1;
   }
 
  private:
+  bool IsWrittenAs(std::string_view literal) const {
+    return m_utf8.size() == literal.size() && std::memcmp(m_utf8.data(), literal.data(), literal.size()) == 0;
+  }
+
+  // Asked once, and only for a name that is not one of the literals as written.
+  bool Portable() const {
+    if (m_portable == Portability::Unknown) {
+      m_portable = kelmshore::detail::IsPortableAscii(m_utf8) ? Portability::Yes : Portability::No;
+    }
+    return m_portable == Portability::Yes;
+  }
+
+  enum class Portability : unsigned char { Unknown, Yes, No };
   std::string_view m_utf8;
-  bool m_portable = false;
+  mutable Portability m_portable = Portability::Unknown;
   const CString* m_narrow = nullptr;
 };
 
@@ -118,19 +148,20 @@ int XMLLogger::ReadModelsNode(CXMLDOMNode&) { return TRUE; }
 
 int XMLLogger::ReadModelNode(CXMLDOMNode& node) {
   CLogModel model;
+  static constexpr std::string_view kChildren[] = {"Name", "Status", "WarningCount", "ErrorCount", "Errors"};
   ForEachChildElement(node, [&](const ChildElement& child, const ElementName& name) {
-    if (name.Is("Name")) {
-      model.m_strName = child.Text();
-    } else if (name.Is("Status")) {
-      model.m_nStatus = CompareName(child.Text(), "Complete") == 0 ? 1 : 0;
-    } else if (name.Is("WarningCount")) {
-      model.m_nWarningCount = kelmshore::detail::DecimalPrefixValue(child.Text());
-    } else if (name.Is("ErrorCount")) {
-      model.m_nErrorCount = kelmshore::detail::DecimalPrefixValue(child.Text());
-    } else if (name.Is("Errors")) {
-      CLogErrors scratch;
-      CXMLDOMNode errors = child.Node();
-      if (ReadErrorsNode(errors, scratch)) model.m_Errors.m_List.MoveFrom(scratch.m_List);
+    switch (name.Find(kChildren)) {
+      case 0: model.m_strName = child.Text(); break;
+      case 1: model.m_nStatus = CompareName(child.Text(), "Complete") == 0 ? 1 : 0; break;
+      case 2: model.m_nWarningCount = kelmshore::detail::DecimalPrefixValue(child.Text()); break;
+      case 3: model.m_nErrorCount = kelmshore::detail::DecimalPrefixValue(child.Text()); break;
+      case 4: {
+        CLogErrors scratch;
+        CXMLDOMNode errors = child.Node();
+        if (ReadErrorsNode(errors, scratch)) model.m_Errors.m_List.MoveFrom(scratch.m_List);
+        break;
+      }
+      default: break;
     }
   });
   // The messages are handed over rather than copied with the model.
@@ -157,23 +188,24 @@ int XMLLogger::ReadErrorsNode(CXMLDOMNode& node, CLogErrors& errors) {
 int XMLLogger::ReadErrorNode(CXMLDOMNode& node, CLogError& error) {
   int type = error.m_nType;
   int level = error.m_nLevel;
-  CString description = error.m_strDescription;
+  // The record keeps its description unless a "Description" child gives one.
+  std::optional<CString> description;
   // GetLongValue, without making a text for a plain number.
   auto longValue = [](const ChildElement& child, long defaultValue) {
     long value = 0;
     return child.PlainDecimal(value) ? value : GetLongValue(child.Text(), defaultValue);
   };
+  static constexpr std::string_view kChildren[] = {"Type", "Level", "Description"};
   ForEachChildElement(node, [&](const ChildElement& child, const ElementName& name) {
-    if (name.Is("Type")) {
-      type = static_cast<int>(longValue(child, 0));
-    } else if (name.Is("Level")) {
-      level = static_cast<int>(longValue(child, 1));
-    } else if (name.Is("Description")) {
-      description = child.Text();
+    switch (name.Find(kChildren)) {
+      case 0: type = static_cast<int>(longValue(child, 0)); break;
+      case 1: level = static_cast<int>(longValue(child, 1)); break;
+      case 2: description.emplace(child.Text()); break;
+      default: break;
     }
   });
   error.m_nType = type;
   error.m_nLevel = level;
-  error.m_strDescription = std::move(description);
+  if (description) error.m_strDescription = std::move(*description);
   return TRUE;
 }

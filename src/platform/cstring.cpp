@@ -48,9 +48,10 @@ CString::CString() = default;
 CString::CString(const CString& other) = default;
 CString::CString(CString&& other) noexcept : m_bytes(std::move(other.m_bytes)) {}
 CString::CString(const char* text) : m_bytes(text != nullptr ? text : "") {}
-CString::CString(const char* text, int length) {
-  if (text != nullptr && length > 0) m_bytes.assign(text, static_cast<std::size_t>(length));
-}
+// Built in place rather than assigned: one allocation, no reallocation logic
+// (the reader makes a string for every message it loads).
+CString::CString(const char* text, int length)
+    : m_bytes(text != nullptr && length > 0 ? std::string(text, static_cast<std::size_t>(length)) : std::string()) {}
 CString::CString(char ch, int repeat) {
   if (repeat > 0) m_bytes.assign(static_cast<std::size_t>(repeat), ch);
 }

@@ -101,7 +101,7 @@ class DocumentObject final : public CountedObject<IXMLDOMDocument2, NodeMethods<
   }
 
   HRESULT load(const char* path, VARIANT_BOOL* loaded) override {
-    std::string bytes;
+    FileBytes bytes;
     const int rc = ReadWholeFile(FromUtf8(View(path)), bytes);
     if (rc != 0) return Loaded(ParseOutcome{nullptr, static_cast<long>(0x800C0005L), "the file could not be read"}, loaded);
     return Loaded(ParseDocument(bytes, m_preserveWhiteSpace), loaded);

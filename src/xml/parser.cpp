@@ -8,6 +8,7 @@
 
 #include <pugixml.hpp>
 
+#include <cstring>
 #include <unordered_set>
 
 namespace kelmshore::detail {
@@ -22,9 +23,17 @@ ParseOutcome Failure(std::string reason) {
   return outcome;
 }
 
+bool IsBlankByte(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 bool IsBlank(std::string_view text) {
+  if (!text.empty() && !IsBlankByte(text.front())) return false;  // the usual case, decided at once
   return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
 }
+
+// Texts up to this size (counts, levels, flags) are checked here and go
+// straight to the tree, which shares the short ones; longer texts are
+// checked while NewNode copies them, in one pass.
+constexpr std::size_t kShortText = 8;
 
 // The encoding a leading declaration names; empty when there is none.
 // "<?xml-stylesheet" and the like are instructions, not the declaration.
@@ -125,10 +134,12 @@ class TreeBuilder {
   bool CopyLeaf(const pugi::xml_node& node, Tree& tree, NodeCore* parent, std::string& reason) {
     NodeCore* copy = nullptr;
     switch (node.type()) {
-      case pugi::node_pcdata:
-        if (!m_preserve && IsBlank(node.value())) return true;
-        copy = NewNode(tree, NODE_TEXT, {}, node.value());
+      case pugi::node_pcdata: {
+        const std::string_view text(node.value());
+        if (!m_preserve && IsBlank(text)) return true;
+        copy = NewTextCopy(tree, text);
         break;
+      }
       case pugi::node_cdata: copy = NewNode(tree, NODE_CDATA_SECTION, {}, node.value()); break;
       case pugi::node_comment: copy = NewNode(tree, NODE_COMMENT, {}, node.value()); break;
       case pugi::node_pi:
@@ -160,15 +171,25 @@ class TreeBuilder {
     if (element.first_attribute() && !CopyAttributes(element, copy, reason)) return false;
     // Text before any child is kept in the element itself (parse_embed_pcdata).
     const char* text = element.value();
-    if (*text != '\0' && (m_preserve || !IsBlank(text))) AppendNew(copy, NewNode(tree, NODE_TEXT, {}, text));
-    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
-      if (child.type() == pugi::node_element) {
+    if (*text != '\0') {
+      const std::string_view view(text);
+      if (m_preserve || !IsBlank(view)) AppendNew(copy, NewTextCopy(tree, view));
+    }
+    // An empty handle's type is node_null: one call a step asks both.
+    for (pugi::xml_node child = element.first_child();; child = child.next_sibling()) {
+      const pugi::xml_node_type type = child.type();
+      if (type == pugi::node_null) return true;
+      if (type == pugi::node_element) {
         if (!CopyElement(child, tree, copy, depth + 1, reason)) return false;
       } else if (!CopyLeaf(child, tree, copy, reason)) {
         return false;
       }
     }
-    return true;
+  }
+
+  static NodeCore* NewTextCopy(Tree& tree, std::string_view text) {
+    if (text.size() <= kShortText && IsXmlText(text)) return NewText(tree, text);
+    return NewNode(tree, NODE_TEXT, {}, text);
   }
 
   bool CopyAttributes(const pugi::xml_node& element, NodeCore* copy, std::string& reason) {
@@ -224,7 +245,7 @@ bool HasZeroReference(std::string_view text) {
 // text or value holding it; XML has no such character. References count in
 // text and attribute values only, hence a second parse that leaves them as
 // written, made only for a document that may hold one.
-bool DecodesZero(const std::string& text, pugi::xml_encoding encoding, unsigned int flags) {
+bool DecodesZero(std::string_view text, pugi::xml_encoding encoding, unsigned int flags) {
   if (encoding == pugi::encoding_utf8 && !HasZeroReference(text)) return false;
   pugi::xml_document raw;
   // Zero bytes in the text can make the two parses part ways (the decoded
@@ -252,12 +273,12 @@ bool DecodesZero(const std::string& text, pugi::xml_encoding encoding, unsigned 
   return false;
 }
 
-ParseOutcome Parse(std::string& text, pugi::xml_encoding encoding, bool preserveWhiteSpace,
+ParseOutcome Parse(char* text, std::size_t size, pugi::xml_encoding encoding, bool preserveWhiteSpace,
                    const std::string* readAs) {
   const unsigned int flags = ParseFlags(preserveWhiteSpace);
-  if (DecodesZero(text, encoding, flags)) return Failure("a character reference names U+0000");
+  if (DecodesZero(std::string_view(text, size), encoding, flags)) return Failure("a character reference names U+0000");
   pugi::xml_document document;
-  const pugi::xml_parse_result result = document.load_buffer_inplace(text.data(), text.size(), flags, encoding);
+  const pugi::xml_parse_result result = document.load_buffer_inplace(text, size, flags, encoding);
   if (!result) return Failure(result.description());
   return TreeBuilder(preserveWhiteSpace, readAs).Build(document);
 }
@@ -272,23 +293,32 @@ bool StartsWithUtf16(std::string_view bytes) {
 }  // namespace
 
 ParseOutcome ParseUtf8Document(std::string& text, bool preserveWhiteSpace) {
-  return Parse(text, pugi::encoding_utf8, preserveWhiteSpace, nullptr);
+  return Parse(text.data(), text.size(), pugi::encoding_utf8, preserveWhiteSpace, nullptr);
 }
 
-ParseOutcome ParseDocument(std::string& bytes, bool preserveWhiteSpace) {
-  if (StartsWithUtf16(bytes)) return Parse(bytes, pugi::encoding_auto, preserveWhiteSpace, nullptr);
-  if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
+ParseOutcome ParseDocument(FileBytes& file, bool preserveWhiteSpace) {
+  char* data = file.Data();
+  std::size_t size = file.Size();
+  if (StartsWithUtf16(std::string_view(data, size))) {
+    return Parse(data, size, pugi::encoding_auto, preserveWhiteSpace, nullptr);
+  }
+  // A UTF-8 mark is stepped over, not erased: the bytes stay where they were read.
+  if (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) {
+    data += 3;
+    size -= 3;
+  }
+  const std::string_view bytes(data, size);
   const std::string encoding = DeclaredEncodingOf(bytes);
-  if (IsUtf8Name(encoding)) return Parse(bytes, pugi::encoding_utf8, preserveWhiteSpace, &encoding);
+  if (IsUtf8Name(encoding)) return Parse(data, size, pugi::encoding_utf8, preserveWhiteSpace, &encoding);
   // pugixml reads few encodings itself: convert the others to UTF-8 first.
   std::string utf8;
   if (!IsEncodingName(encoding) || DecodeToUtf8(encoding, bytes, utf8) != 0) {
     return Failure("the encoding is not supported");
   }
-  return Parse(utf8, pugi::encoding_utf8, preserveWhiteSpace, &encoding);
+  return Parse(utf8.data(), utf8.size(), pugi::encoding_utf8, preserveWhiteSpace, &encoding);
 }
 
-int ReadWholeFile(const std::string& path, std::string& bytes) {
+int ReadWholeFile(const std::string& path, FileBytes& bytes) {
   NativeHandle raw = kNoHandle;
   FileOpenRequest request;
   request.share = FileShare::ReadWrite;
@@ -296,17 +326,17 @@ int ReadWholeFile(const std::string& path, std::string& bytes) {
   UniqueNativeHandle handle(raw);
   std::uint64_t length = 0;
   if (const int rc = GetNativeFileLength(handle.Get(), length); rc != 0) return rc;
-  bytes.resize(static_cast<std::size_t>(length));
+  bytes.Allocate(static_cast<std::size_t>(length));
   std::size_t filled = 0;
-  while (filled < bytes.size()) {
+  while (filled < bytes.Size()) {
     std::size_t done = 0;
-    if (const int rc = ReadNativeFile(handle.Get(), bytes.data() + filled, bytes.size() - filled, done); rc != 0) {
+    if (const int rc = ReadNativeFile(handle.Get(), bytes.Data() + filled, bytes.Size() - filled, done); rc != 0) {
       return rc;
     }
     if (done == 0) break;
     filled += done;
   }
-  bytes.resize(filled);
+  bytes.Shorten(filled);
   return 0;
 }
 

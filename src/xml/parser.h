@@ -5,6 +5,8 @@
 
 #include "xml/tree.h"
 
+#include <cstddef>
+#include <memory>
 #include <string>
 
 namespace kelmshore::detail {
@@ -17,13 +19,29 @@ struct ParseOutcome {
   std::string reason;    // UTF-8
 };
 
-// bytes as read from a file (any encoding its declaration names); they are
-// parsed in place.
-ParseOutcome ParseDocument(std::string& bytes, bool preserveWhiteSpace);
+// The bytes of a file. The memory is not cleared before the read fills it:
+// a large log would be written twice.
+class FileBytes {
+ public:
+  void Allocate(std::size_t size) {
+    m_bytes.reset(new char[size]);
+    m_size = size;
+  }
+  void Shorten(std::size_t size) { m_size = size < m_size ? size : m_size; }
+  char* Data() const { return m_bytes.get(); }
+  std::size_t Size() const { return m_size; }
+
+ private:
+  std::unique_ptr<char[]> m_bytes;
+  std::size_t m_size = 0;
+};
+
+// The bytes of a file (any encoding its declaration names); they are parsed in place.
+ParseOutcome ParseDocument(FileBytes& file, bool preserveWhiteSpace);
 // Text that is UTF-8 already, whatever a declaration in it says.
 ParseOutcome ParseUtf8Document(std::string& text, bool preserveWhiteSpace);
 
 // Reads a whole file; 0 or the OS error.
-int ReadWholeFile(const std::string& path, std::string& bytes);
+int ReadWholeFile(const std::string& path, FileBytes& bytes);
 
 }  // namespace kelmshore::detail

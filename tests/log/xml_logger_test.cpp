@@ -18,6 +18,7 @@ using kelmshore::test::PathExists;
 using kelmshore::test::ReadFileBytes;
 using kelmshore::test::TempDir;
 using kelmshore::test::TestLogger;
+using kelmshore::test::WriteFileBytes;
 
 TEST(XMLLoggerTest, WithoutCurrentModelNothingIsLogged) {
   TempDir dir;
@@ -159,6 +160,31 @@ TEST(XMLLoggerTest, DerivedHooksTakeEffectInSaveAndLoad) {
   ASSERT_TRUE(reader.LoadLogs());
   EXPECT_EQ(reader.errorNodesRead, 2);
   EXPECT_EQ(Describe(reader.Models()), "pump s0 w2 e0 [1/1:one (tagged);1/1:two (tagged);]");
+}
+
+// A hook may hand the base a record of its own: what the element lacks stays as the hook set it.
+class PrefillingLogger : public TestLogger {
+ public:
+  using TestLogger::TestLogger;
+
+ protected:
+  int ReadErrorNode(CXMLDOMNode& node, CLogError& error) override {
+    error.m_nType = 7;
+    error.m_nLevel = 8;
+    error.m_strDescription = "preset";
+    return XMLLogger::ReadErrorNode(node, error);
+  }
+};
+
+TEST(XMLLoggerTest, ReadErrorNodeKeepsWhatTheElementLacks) {
+  TempDir dir;
+  const std::string file = dir.File("partial.xml");
+  WriteFileBytes(file,
+                 "<Models><Model><Errors><Error><Level>2</Level></Error>"
+                 "<Error><Description>given</Description><Type>1</Type></Error><Error/></Errors></Model></Models>");
+  PrefillingLogger logger(file);
+  ASSERT_TRUE(logger.LoadLogs());
+  EXPECT_EQ(Describe(logger.Models()), " s0 w0 e0 [7/2:preset;1/8:given;7/8:preset;]");
 }
 
 // Programs built against the logger's class layout call its hooks by slot.
