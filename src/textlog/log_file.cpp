@@ -1,14 +1,16 @@
 #include <kelmshore/textlog/log_file.h>
 
+#include <string_view>
+
 namespace {
 
 // Read and write, created or cut to zero length, shared with nobody, text mode.
 constexpr UINT kOpenFlags = CFile::modeCreate | CFile::modeReadWrite;
 
-const char* PrefixOf(CLogFile::MsgType kind) {
+std::string_view PrefixOf(CLogFile::MsgType kind) {
   if (kind == CLogFile::MsgWarning) return "Warning: ";
   if (kind == CLogFile::MsgError) return "Error  : ";
-  return "";
+  return {};
 }
 
 }  // namespace
@@ -54,10 +56,12 @@ void CLogFile::CloseFile() {
 
 int CLogFile::WriteLog(CString message, CLogFile::MsgType kind) {
   if (!m_bOpen && !OpenFile1()) return 0;
-  // Three pieces into the file's buffer, one write when it is flushed.
-  m_file.WriteString(PrefixOf(kind));
+  // Three pieces into the file's buffer, one write when it is flushed; the
+  // message up to a NUL, as WriteString takes it.
+  const std::string_view prefix = PrefixOf(kind);
+  m_file.Write(prefix.data(), static_cast<UINT>(prefix.size()));
   m_file.WriteString(message);
-  m_file.WriteString("\n");
+  m_file.Write("\n", 1);
   m_file.Flush();
   return 1;
 }
