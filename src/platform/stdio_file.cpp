@@ -10,8 +10,8 @@ namespace {
 constexpr std::size_t kWriteBufferLimit = 16 * 1024;
 constexpr std::size_t kReadChunk = 16 * 1024;
 
-// Text mode writes every LF as CR LF. Appends by length: the log writes
-// through here once per piece of every message.
+// Text mode writes every LF as CR LF. Appends by length and skips empty
+// pieces: every message of the text log comes through here.
 void AppendAsText(std::string& out, const char* in, std::size_t count) {
   const char* const end = in + count;
   while (in < end) {
