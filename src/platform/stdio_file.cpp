@@ -10,6 +10,22 @@ namespace {
 constexpr std::size_t kWriteBufferLimit = 16 * 1024;
 constexpr std::size_t kReadChunk = 16 * 1024;
 
+// Text mode writes every LF as CR LF. Appends by length and skips empty
+// pieces: every message of the text log comes through here.
+void AppendAsText(std::string& out, const char* in, std::size_t count) {
+  const char* const end = in + count;
+  while (in < end) {
+    const auto* lf = static_cast<const char*>(std::memchr(in, '\n', static_cast<std::size_t>(end - in)));
+    if (lf == nullptr) {
+      out.append(in, static_cast<std::size_t>(end - in));
+      return;
+    }
+    if (lf != in) out.append(in, static_cast<std::size_t>(lf - in));
+    out.append("\r\n", 2);
+    in = lf + 1;
+  }
+}
+
 }  // namespace
 
 CStdioFile::CStdioFile() : m_bText(true), m_readPos(0) {}
@@ -92,20 +108,10 @@ UINT CStdioFile::Read(void* buffer, UINT count) {
 void CStdioFile::Write(const void* buffer, UINT count) {
   if (!m_readBuffer.empty()) DropReadBuffer();
   const auto* in = static_cast<const char*>(buffer);
-  if (!m_bText) {
-    m_writeBuffer.append(in, count);
+  if (m_bText) {
+    AppendAsText(m_writeBuffer, in, count);
   } else {
-    const char* end = in + count;
-    while (in < end) {
-      const auto* lf = static_cast<const char*>(std::memchr(in, '\n', static_cast<std::size_t>(end - in)));
-      if (lf == nullptr) {
-        m_writeBuffer.append(in, end);
-        break;
-      }
-      m_writeBuffer.append(in, lf);
-      m_writeBuffer += "\r\n";
-      in = lf + 1;
-    }
+    m_writeBuffer.append(in, count);
   }
   if (m_writeBuffer.size() >= kWriteBufferLimit) FlushWriteBuffer();
 }

@@ -1,15 +1,22 @@
 #include <kelmshore/textlog/log_file.h>
 
+#include <cstring>
+#include <string_view>
+
 namespace {
 
 // Read and write, created or cut to zero length, shared with nobody, text mode.
 constexpr UINT kOpenFlags = CFile::modeCreate | CFile::modeReadWrite;
 
-const char* PrefixOf(CLogFile::MsgType kind) {
+std::string_view PrefixOf(CLogFile::MsgType kind) {
   if (kind == CLogFile::MsgWarning) return "Warning: ";
   if (kind == CLogFile::MsgError) return "Error  : ";
   return "";
 }
+
+// A line this short is put together here and goes into the file's buffer in
+// one piece; a longer one goes in as its three pieces.
+constexpr std::size_t kShortLine = 256;
 
 }  // namespace
 
@@ -54,10 +61,20 @@ void CLogFile::CloseFile() {
 
 int CLogFile::WriteLog(CString message, CLogFile::MsgType kind) {
   if (!m_bOpen && !OpenFile1()) return 0;
-  // Three pieces into the file's buffer, one write when it is flushed.
-  m_file.WriteString(PrefixOf(kind));
-  m_file.WriteString(message);
-  m_file.WriteString("\n");
+  // The message up to a NUL, as WriteString takes it; one write once flushed.
+  const std::string_view prefix = PrefixOf(kind);
+  const std::string_view text(static_cast<LPCTSTR>(message));
+  if (prefix.size() + text.size() < kShortLine) {
+    char line[kShortLine];
+    std::memcpy(line, prefix.data(), prefix.size());
+    std::memcpy(line + prefix.size(), text.data(), text.size());
+    line[prefix.size() + text.size()] = '\n';
+    m_file.Write(line, static_cast<UINT>(prefix.size() + text.size() + 1));
+  } else {
+    m_file.Write(prefix.data(), static_cast<UINT>(prefix.size()));
+    m_file.Write(text.data(), static_cast<UINT>(text.size()));
+    m_file.Write("\n", 1);
+  }
   m_file.Flush();
   return 1;
 }

@@ -29,8 +29,9 @@ TEST(CStdioFileTest, TextModeWritesEveryLineFeedAsCrLf) {
     file.WriteString("a\nb\r\n");
     file.WriteString("");
     file.WriteString("c");
+    file.WriteString("\n\nd");
   }  // the destructor writes out the buffer
-  EXPECT_EQ(ReadFileBytes(name), "a\r\nb\r\r\nc");
+  EXPECT_EQ(ReadFileBytes(name), "a\r\nb\r\r\nc\r\n\r\nd");
 }
 
 TEST(CStdioFileTest, BinaryModeWritesBytesAsGiven) {

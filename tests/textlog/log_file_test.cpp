@@ -24,7 +24,7 @@ using kelmshore::test::WriteFileBytes;
 struct LineCase {
   const char* what;
   std::function<int(CLogFile&)> write;
-  const char* bytes;
+  std::string bytes;
 };
 
 TEST(CLogFileTest, LineFormats) {
@@ -36,6 +36,10 @@ TEST(CLogFileTest, LineFormats) {
       {"empty error", [](CLogFile& f) { return f.WriteLog("", CLogFile::MsgError); }, "Error  : \r\n"},
       {"line feed inside a message", [](CLogFile& f) { return f.WriteLog("a\nb", CLogFile::MsgWarning); },
        "Warning: a\r\nb\r\n"},
+      {"a message ends at a NUL", [](CLogFile& f) { return f.WriteLog(CString("a\0b", 3), CLogFile::MsgWarning); },
+       "Warning: a\r\n"},
+      {"long message", [](CLogFile& f) { return f.WriteLog(CString('x', 300) + "\ny", CLogFile::MsgError); },
+       "Error  : " + std::string(300, 'x') + "\r\ny\r\n"},
       {"free line", [](CLogFile& f) { return f.WriteString("a\nb"); }, "a\r\nb\r\n"},
       {"carriage return kept", [](CLogFile& f) { return f.WriteString("a\r"); }, "a\r\r\n"},
       {"blank line", [](CLogFile& f) { return f.WriteBlankLine(); }, "\r\n"},
