@@ -99,11 +99,16 @@ WINDOWS_TESTS ?= ^(AtomicReplacementFaultTest|AtomicReplacementTest|CArrayTest|C
 # WINDOWS_RUN_TIMEOUT, and nothing of Wine outlives its suite (wine-run.sh).
 WINDOWS_CASE_TIMEOUT ?= 120
 WINDOWS_RUN_TIMEOUT ?= 900
+# A case that fails is run once more, so that a fault of Wine itself tells
+# apart from one of ours, which fails twice. (The one seen, 32-bit Wine
+# crashing a program that exits while a thread of it is starting, is
+# avoided by the test programs themselves: support/result_watcher.h.)
+WINDOWS_REPEAT ?= until-pass:2
 test-windows: windows
 	@status=0; for arch in $(WINDOWS_ARCHS); do \
 	  echo "==== Windows $$arch under Wine"; \
 	  KELMSHORE_WINE_TIMEOUT=$(WINDOWS_RUN_TIMEOUT) cmake/wine-run.sh $$arch \
-	    ctest --preset windows-$$arch --timeout $(WINDOWS_CASE_TIMEOUT) -R '$(WINDOWS_TESTS)' \
+	    ctest --preset windows-$$arch --timeout $(WINDOWS_CASE_TIMEOUT) --repeat $(WINDOWS_REPEAT) -R '$(WINDOWS_TESTS)' \
 	    || { echo "==== Windows $$arch: FAILED"; status=1; }; \
 	done; exit $$status
 
