@@ -99,7 +99,7 @@ WINDOWS_TESTS ?= ^(AtomicReplacementFaultTest|AtomicReplacementTest|CArrayTest|C
 # WINDOWS_RUN_TIMEOUT, and nothing of Wine outlives its suite (wine-run.sh).
 WINDOWS_CASE_TIMEOUT ?= 120
 WINDOWS_RUN_TIMEOUT ?= 900
-# A case that fails is run once more, so that a fault of Wine itself tells
+# A case that fails is run once more, so that a fault of Wine itself is told
 # apart from one of ours, which fails twice. (The one seen, 32-bit Wine
 # crashing a program that exits while a thread of it is starting, is
 # avoided by the test programs themselves: support/result_watcher.h.)
