@@ -273,10 +273,20 @@ void SerializeInto(const NodeCore* node, Output& out) {
   const NodeCore* at = node->type == NODE_ELEMENT ? node : AsContainer(node)->firstChild;
   while (at != nullptr) {
     if (at->type == NODE_ELEMENT) {
-      AppendStartTag(out, AsContainer(at));
-      if (AsContainer(at)->firstChild != nullptr) {
-        at = AsContainer(at)->firstChild;
-        continue;
+      const ContainerCore* element = AsContainer(at);
+      const NodeCore* only = element->firstChild;
+      if (only != nullptr && only == element->lastChild && only->type == NODE_TEXT && !element->hasAttributes) {
+        // The commonest shape, written whole: an element holding one text.
+        const std::string_view name = StoredString(element->name);
+        out.append(StartTagOf(name));
+        AppendText(out, ValueOf(only));
+        out.append(EndTagOf(name));
+      } else {
+        AppendStartTag(out, element);
+        if (element->firstChild != nullptr) {
+          at = element->firstChild;
+          continue;
+        }
       }
     } else if (at->type == NODE_TEXT) {
       AppendText(out, ValueOf(at));

@@ -183,11 +183,9 @@ const char* Tree::NameAt(const char* text) const {
   for (std::size_t i = 0; i < sizeof m_namesAt->at / sizeof m_namesAt->at[0]; ++i) {
     if (m_namesAt->at[i] != text) continue;
     const std::string_view name = StoredString(m_namesAt->name[i]);
-    // Byte by byte: the text may be shorter than the name.
-    for (std::size_t at = 0; at < name.size(); ++at) {
-      if (text[at] != name[at]) return nullptr;
-    }
-    return text[name.size()] == '\0' ? m_namesAt->name[i] : nullptr;
+    // strncmp stops at the end of the text, which may be shorter than the name.
+    const bool same = std::strncmp(text, name.data(), name.size()) == 0 && text[name.size()] == '\0';
+    return same ? m_namesAt->name[i] : nullptr;
   }
   return nullptr;
 }
