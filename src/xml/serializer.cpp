@@ -225,13 +225,17 @@ const NodeCore* FindDeclaration(const NodeCore* document) {
 
 Output& Output::Overflow(std::string_view text) {
   if (m_sink != nullptr) {
-    Flush();
-    if (text.size() < m_capacity) {
-      std::memcpy(m_data, text.data(), text.size());
-      m_size = text.size();
-    } else if (m_error == 0) {
-      m_error = m_sink->Write(text.data(), text.size());
+    // The buffer is filled to the end each time, so the writes come in
+    // whole pages.
+    while (text.size() > m_capacity - m_size) {
+      const std::size_t room = m_capacity - m_size;
+      std::memcpy(m_data + m_size, text.data(), room);
+      m_size = m_capacity;
+      Flush();
+      text.remove_prefix(room);
     }
+    std::memcpy(m_data + m_size, text.data(), text.size());
+    m_size += text.size();
     return *this;
   }
   std::size_t capacity = m_capacity * 2;
