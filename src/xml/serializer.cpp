@@ -66,17 +66,24 @@ std::size_t NextTextEscape(std::string_view text, std::size_t from) {
   return i;
 }
 
+// The reference written for a byte that text or an attribute escapes.
+std::string_view EscapeOf(char c) {
+  switch (c) {
+    case '&': return "&amp;";
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    case '"': return "&quot;";
+    case '\r': return "&#13;";
+    case '\n': return "&#10;";
+    default: return "&#9;";
+  }
+}
+
 // Text escapes '&', '<', '>' and CR.
 void AppendText(Output& out, std::string_view text) {
   std::size_t start = 0;
   for (std::size_t at = NextTextEscape(text, 0); at < text.size(); at = NextTextEscape(text, start)) {
-    out.append(text.data() + start, at - start);
-    switch (text[at]) {
-      case '&': out.append("&amp;"); break;
-      case '<': out.append("&lt;"); break;
-      case '>': out.append("&gt;"); break;
-      default: out.append("&#13;"); break;
-    }
+    out.append(text.data() + start, at - start).append(EscapeOf(text[at]));
     start = at + 1;
   }
   out.append(text.data() + start, text.size() - start);
@@ -86,21 +93,10 @@ void AppendText(Output& out, std::string_view text) {
 // normalisation would turn into spaces; CR, as in text, so that a reader's
 // line-end handling keeps it.
 void AppendAttributeValue(Output& out, std::string_view text) {
-  const unsigned char* need = kEscapes.need;
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if ((need[c] & 2) == 0) continue;
-    out.append(text.data() + start, i - start);
-    switch (c) {
-      case '&': out.append("&amp;"); break;
-      case '<': out.append("&lt;"); break;
-      case '>': out.append("&gt;"); break;
-      case '"': out.append("&quot;"); break;
-      case '\r': out.append("&#13;"); break;
-      case '\n': out.append("&#10;"); break;
-      default: out.append("&#9;"); break;
-    }
+    if ((kEscapes.need[static_cast<unsigned char>(text[i])] & 2) == 0) continue;
+    out.append(text.data() + start, i - start).append(EscapeOf(text[i]));
     start = i + 1;
   }
   out.append(text.data() + start, text.size() - start);
