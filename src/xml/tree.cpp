@@ -283,13 +283,6 @@ IXMLDOMNode* InterfaceOf(NodeCore* node) {
   }
 }
 
-NodeCore* CoreOf(IUnknown* object) {
-  if (object == nullptr) return nullptr;
-  void* core = nullptr;
-  if (object->QueryInterface(kNodeCoreId, &core) != S_OK) return nullptr;
-  return static_cast<NodeCore*>(core);
-}
-
 NodeCore* PreviousSibling(const NodeCore* node) {
   const NodeCore* parent = ParentOf(node);
   if (parent == nullptr || node->type == NODE_ATTRIBUTE) return nullptr;
