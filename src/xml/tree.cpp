@@ -100,12 +100,6 @@ void SetValue(NodeCore* node, const char* value) {
   }
 }
 
-void Link(ContainerCore* parent, NodeCore* child) {
-  child->up = reinterpret_cast<std::uintptr_t>(parent);
-  (parent->lastChild != nullptr ? parent->lastChild->next : parent->firstChild) = child;
-  parent->lastChild = child;
-}
-
 }  // namespace
 
 const char* EmptyStoredString() { return kEmptyStoredString + 5; }
@@ -325,7 +319,7 @@ HRESULT AppendChild(NodeCore* parent, NodeCore* child) {
       child->type != NODE_ATTRIBUTE && child->type != NODE_DOCUMENT) {
     Tree* tree = AsContainer(parent)->tree;
     if (child->up != (reinterpret_cast<std::uintptr_t>(tree) | 1)) return E_INVALIDARG;
-    Link(AsContainer(parent), child);
+    AppendNew(parent, child);
     tree->Changed();
     return S_OK;
   }
@@ -355,12 +349,10 @@ HRESULT AppendChild(NodeCore* parent, NodeCore* child) {
   ContainerCore* container = AsContainer(parent);
   if (container->lastChild == child) return S_OK;  // already where it would go
   Detach(child);
-  Link(container, child);
+  AppendNew(container, child);
   tree->Changed();
   return S_OK;
 }
-
-void AppendNew(NodeCore* parent, NodeCore* child) { Link(AsContainer(parent), child); }
 
 HRESULT RemoveChild(NodeCore* parent, NodeCore* child) {
   if (parent == nullptr || child == nullptr || ParentOf(child) != parent || child->type == NODE_ATTRIBUTE) {

@@ -228,7 +228,12 @@ HRESULT RemoveChild(NodeCore* parent, NodeCore* child);
 void Detach(NodeCore* node);
 // Links a new node, never attached, as the last child of an element or
 // document of its tree, without AppendChild's checks: for building a tree.
-void AppendNew(NodeCore* parent, NodeCore* child);
+inline void AppendNew(NodeCore* parent, NodeCore* child) {
+  ContainerCore* container = AsContainer(parent);
+  child->up = reinterpret_cast<std::uintptr_t>(container);
+  (container->lastChild != nullptr ? container->lastChild->next : container->firstChild) = child;
+  container->lastChild = child;
+}
 // The sibling before node, or null (also for an attribute).
 NodeCore* PreviousSibling(const NodeCore* node);
 
