@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__) && defined(__GNUC__)
+#include <emmintrin.h>
+#endif
+
 namespace kelmshore::detail {
 namespace {
 
@@ -45,6 +49,26 @@ bool PassesAll(std::string_view text, bool controls) {
     std::memcpy(&tail, text.data() + size - 4, 4);
     return Refused(head | static_cast<std::uint64_t>(tail) << 32, controls) == 0;
   }
+#if defined(__SSE2__) && defined(__GNUC__)
+  if (size >= 16) {
+    // Sixteen at a time where the processor can; the last sixteen overlap
+    // the ones before. Bytes from 0x80 on compare as negative: below zero,
+    // and below a space where controls are refused too.
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i tilde = _mm_set1_epi8('~');
+    const __m128i floor = _mm_set1_epi8(controls ? 0x20 : 0);
+    const auto refused = [&](const char* at) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, backslash), _mm_cmpeq_epi8(bytes, tilde)),
+                                        _mm_cmplt_epi8(bytes, floor));
+      return _mm_movemask_epi8(hits) != 0;
+    };
+    for (std::size_t i = 0; i + 16 < size; i += 16) {
+      if (refused(text.data() + i)) return false;
+    }
+    return !refused(text.data() + size - 16);
+  }
+#endif
   // Eight bytes at a time; the last word overlaps the one before it.
   std::uint64_t refused = Refused(WordAt(text.data() + size - 8), controls);
   for (std::size_t i = 0; i + 8 < size && refused == 0; i += 8) refused = Refused(WordAt(text.data() + i), controls);

@@ -66,17 +66,24 @@ std::size_t NextTextEscape(std::string_view text, std::size_t from) {
   return i;
 }
 
+// The reference written for a byte that text or an attribute escapes.
+std::string_view EscapeOf(char c) {
+  switch (c) {
+    case '&': return "&amp;";
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    case '"': return "&quot;";
+    case '\r': return "&#13;";
+    case '\n': return "&#10;";
+    default: return "&#9;";
+  }
+}
+
 // Text escapes '&', '<', '>' and CR.
 void AppendText(Output& out, std::string_view text) {
   std::size_t start = 0;
   for (std::size_t at = NextTextEscape(text, 0); at < text.size(); at = NextTextEscape(text, start)) {
-    out.append(text.data() + start, at - start);
-    switch (text[at]) {
-      case '&': out.append("&amp;"); break;
-      case '<': out.append("&lt;"); break;
-      case '>': out.append("&gt;"); break;
-      default: out.append("&#13;"); break;
-    }
+    out.append(text.data() + start, at - start).append(EscapeOf(text[at]));
     start = at + 1;
   }
   out.append(text.data() + start, text.size() - start);
@@ -86,21 +93,10 @@ void AppendText(Output& out, std::string_view text) {
 // normalisation would turn into spaces; CR, as in text, so that a reader's
 // line-end handling keeps it.
 void AppendAttributeValue(Output& out, std::string_view text) {
-  const unsigned char* need = kEscapes.need;
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if ((need[c] & 2) == 0) continue;
-    out.append(text.data() + start, i - start);
-    switch (c) {
-      case '&': out.append("&amp;"); break;
-      case '<': out.append("&lt;"); break;
-      case '>': out.append("&gt;"); break;
-      case '"': out.append("&quot;"); break;
-      case '\r': out.append("&#13;"); break;
-      case '\n': out.append("&#10;"); break;
-      default: out.append("&#9;"); break;
-    }
+    if ((kEscapes.need[static_cast<unsigned char>(text[i])] & 2) == 0) continue;
+    out.append(text.data() + start, i - start).append(EscapeOf(text[i]));
     start = i + 1;
   }
   out.append(text.data() + start, text.size() - start);
@@ -225,13 +221,17 @@ const NodeCore* FindDeclaration(const NodeCore* document) {
 
 Output& Output::Overflow(std::string_view text) {
   if (m_sink != nullptr) {
-    Flush();
-    if (text.size() < m_capacity) {
-      std::memcpy(m_data, text.data(), text.size());
-      m_size = text.size();
-    } else if (m_error == 0) {
-      m_error = m_sink->Write(text.data(), text.size());
+    // The buffer is filled to the end each time, so the writes come in
+    // whole pages.
+    while (text.size() > m_capacity - m_size) {
+      const std::size_t room = m_capacity - m_size;
+      std::memcpy(m_data + m_size, text.data(), room);
+      m_size = m_capacity;
+      Flush();
+      text.remove_prefix(room);
     }
+    std::memcpy(m_data + m_size, text.data(), text.size());
+    m_size += text.size();
     return *this;
   }
   std::size_t capacity = m_capacity * 2;
@@ -273,10 +273,20 @@ void SerializeInto(const NodeCore* node, Output& out) {
   const NodeCore* at = node->type == NODE_ELEMENT ? node : AsContainer(node)->firstChild;
   while (at != nullptr) {
     if (at->type == NODE_ELEMENT) {
-      AppendStartTag(out, AsContainer(at));
-      if (AsContainer(at)->firstChild != nullptr) {
-        at = AsContainer(at)->firstChild;
-        continue;
+      const ContainerCore* element = AsContainer(at);
+      const NodeCore* only = element->firstChild;
+      if (only != nullptr && only == element->lastChild && only->type == NODE_TEXT && !element->hasAttributes) {
+        // The commonest shape, written whole: an element holding one text.
+        const std::string_view name = StoredString(element->name);
+        out.append(StartTagOf(name));
+        AppendText(out, ValueOf(only));
+        out.append(EndTagOf(name));
+      } else {
+        AppendStartTag(out, element);
+        if (element->firstChild != nullptr) {
+          at = element->firstChild;
+          continue;
+        }
       }
     } else if (at->type == NODE_TEXT) {
       AppendText(out, ValueOf(at));

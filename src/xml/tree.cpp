@@ -100,12 +100,6 @@ void SetValue(NodeCore* node, const char* value) {
   }
 }
 
-void Link(ContainerCore* parent, NodeCore* child) {
-  child->up = reinterpret_cast<std::uintptr_t>(parent);
-  (parent->lastChild != nullptr ? parent->lastChild->next : parent->firstChild) = child;
-  parent->lastChild = child;
-}
-
 }  // namespace
 
 const char* EmptyStoredString() { return kEmptyStoredString + 5; }
@@ -183,11 +177,9 @@ const char* Tree::NameAt(const char* text) const {
   for (std::size_t i = 0; i < sizeof m_namesAt->at / sizeof m_namesAt->at[0]; ++i) {
     if (m_namesAt->at[i] != text) continue;
     const std::string_view name = StoredString(m_namesAt->name[i]);
-    // Byte by byte: the text may be shorter than the name.
-    for (std::size_t at = 0; at < name.size(); ++at) {
-      if (text[at] != name[at]) return nullptr;
-    }
-    return text[name.size()] == '\0' ? m_namesAt->name[i] : nullptr;
+    // strncmp stops at the end of the text, which may be shorter than the name.
+    const bool same = std::strncmp(text, name.data(), name.size()) == 0 && text[name.size()] == '\0';
+    return same ? m_namesAt->name[i] : nullptr;
   }
   return nullptr;
 }
@@ -285,13 +277,6 @@ IXMLDOMNode* InterfaceOf(NodeCore* node) {
   }
 }
 
-NodeCore* CoreOf(IUnknown* object) {
-  if (object == nullptr) return nullptr;
-  void* core = nullptr;
-  if (object->QueryInterface(kNodeCoreId, &core) != S_OK) return nullptr;
-  return static_cast<NodeCore*>(core);
-}
-
 NodeCore* PreviousSibling(const NodeCore* node) {
   const NodeCore* parent = ParentOf(node);
   if (parent == nullptr || node->type == NODE_ATTRIBUTE) return nullptr;
@@ -334,7 +319,7 @@ HRESULT AppendChild(NodeCore* parent, NodeCore* child) {
       child->type != NODE_ATTRIBUTE && child->type != NODE_DOCUMENT) {
     Tree* tree = AsContainer(parent)->tree;
     if (child->up != (reinterpret_cast<std::uintptr_t>(tree) | 1)) return E_INVALIDARG;
-    Link(AsContainer(parent), child);
+    AppendNew(parent, child);
     tree->Changed();
     return S_OK;
   }
@@ -364,12 +349,10 @@ HRESULT AppendChild(NodeCore* parent, NodeCore* child) {
   ContainerCore* container = AsContainer(parent);
   if (container->lastChild == child) return S_OK;  // already where it would go
   Detach(child);
-  Link(container, child);
+  AppendNew(container, child);
   tree->Changed();
   return S_OK;
 }
-
-void AppendNew(NodeCore* parent, NodeCore* child) { Link(AsContainer(parent), child); }
 
 HRESULT RemoveChild(NodeCore* parent, NodeCore* child) {
   if (parent == nullptr || child == nullptr || ParentOf(child) != parent || child->type == NODE_ATTRIBUTE) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "xml/arena.h"
+#include "xml/com_support.h"
 
 #include <kelmshore/xml/interfaces.h>
 
@@ -214,7 +215,12 @@ NodeCore* NewElement(Tree& tree, const char* treeName);
 // The node's COM interface, no reference taken.
 IXMLDOMNode* InterfaceOf(NodeCore* node);
 // Our node behind an interface, or null for an object of another kind.
-NodeCore* CoreOf(IUnknown* object);
+// Inline: the builder asks this for every element it makes.
+inline NodeCore* CoreOf(IUnknown* object) {
+  void* core = nullptr;
+  if (object == nullptr || object->QueryInterface(kNodeCoreId, &core) != S_OK) return nullptr;
+  return static_cast<NodeCore*>(core);
+}
 
 // Tree changes; each returns S_OK or the DOM's error.
 HRESULT AppendChild(NodeCore* parent, NodeCore* child);
@@ -222,7 +228,12 @@ HRESULT RemoveChild(NodeCore* parent, NodeCore* child);
 void Detach(NodeCore* node);
 // Links a new node, never attached, as the last child of an element or
 // document of its tree, without AppendChild's checks: for building a tree.
-void AppendNew(NodeCore* parent, NodeCore* child);
+inline void AppendNew(NodeCore* parent, NodeCore* child) {
+  ContainerCore* container = AsContainer(parent);
+  child->up = reinterpret_cast<std::uintptr_t>(container);
+  (container->lastChild != nullptr ? container->lastChild->next : container->firstChild) = child;
+  container->lastChild = child;
+}
 // The sibling before node, or null (also for an attribute).
 NodeCore* PreviousSibling(const NodeCore* node);
 

@@ -174,6 +174,21 @@ TEST_F(XmlProcessorTest, ANameBufferRewrittenBetweenCallsNamesEachElementAsItRea
             "<?xml version='1.0'?><Root><Description/><Description/><Desc/><Descriptions/><Type/></Root>");
 }
 
+// Text is checked many bytes at a time on its way in: a control character
+// is replaced wherever it falls in a long text.
+TEST_F(XmlProcessorTest, AControlCharacterAnywhereInALongTextIsReplaced) {
+  for (const std::size_t length : {16, 17, 31, 32, 33, 63}) {
+    for (const std::size_t at : {std::size_t{0}, std::size_t{8}, std::size_t{15}, std::size_t{16}, length - 1}) {
+      if (at >= length) continue;
+      std::string text(length, 'x');
+      text[at] = '\x01';
+      std::string expected = text;
+      expected.replace(at, 1, "\xEF\xBF\xBD");
+      EXPECT_EQ(m_processor.CreateTextElement("T", text.c_str()).GetText(), expected.c_str()) << length << " " << at;
+    }
+  }
+}
+
 TEST_F(XmlProcessorTest, ACopyAddsToTheSameTree) {
   Processor copy(m_processor);
   copy.CreateTextElement("FromCopy", "1");
