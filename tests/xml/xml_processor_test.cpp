@@ -2,6 +2,7 @@
 #include "xml_test_support.h"
 
 #include "support/test_support.h"
+#include "xml/narrow_text.h"
 
 #include <gtest/gtest.h>
 
@@ -184,7 +185,9 @@ TEST_F(XmlProcessorTest, AControlCharacterAnywhereInALongTextIsReplaced) {
       text[at] = '\x01';
       std::string expected = text;
       expected.replace(at, 1, "\xEF\xBF\xBD");
-      EXPECT_EQ(m_processor.CreateTextElement("T", text.c_str()).GetText(), expected.c_str()) << length << " " << at;
+      // Read back in the active code page, which need not hold U+FFFD.
+      EXPECT_EQ(m_processor.CreateTextElement("T", text.c_str()).GetText(), kelmshore::detail::ToNarrow(expected))
+          << length << " " << at;
     }
   }
 }
