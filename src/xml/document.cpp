@@ -128,7 +128,7 @@ class DocumentObject final : public CountedObject<IXMLDOMDocument2, NodeMethods<
       SerializeInto(Core(), out);
       if (out.Flush() != 0) return E_FAIL;
     } else {
-      Output out(m_tree->SizeHint());
+      Output out(kFirstOutputSize);
       SerializeInto(Core(), out);
       std::string encoded;
       if (EncodeFromUtf8(encoding, out.View(), encoded) != 0) return E_FAIL;

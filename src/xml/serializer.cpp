@@ -253,7 +253,7 @@ int Output::Flush() {
 }
 
 void Serialize(const NodeCore* node, std::string& target) {
-  Output out(node->type == NODE_DOCUMENT ? TreeOf(node)->SizeHint() : 4096);
+  Output out(kFirstOutputSize);
   SerializeInto(node, out);
   target.append(out.View());
 }

@@ -21,6 +21,9 @@ class OutputSink {
   ~OutputSink() = default;
 };
 
+// Where an output that grows to hold everything starts; it doubles as it fills.
+constexpr std::size_t kFirstOutputSize = 4096;
+
 // The output buffer of a serialization: appends without a string's
 // bookkeeping on every small piece, and never clears memory it is about to
 // write. Without a sink it grows to hold everything; with one it is handed

@@ -228,11 +228,6 @@ NodeCore* MakeNode(Tree& tree, DOMNodeType type, const char* name, const char* v
   }
 }
 
-// Start and end tag, or the markup around a value, with room for escapes.
-std::size_t SerializedSize(std::string_view name, std::string_view value) {
-  return 2 * name.size() + value.size() + value.size() / 8 + 12;
-}
-
 bool IsKnownType(DOMNodeType type) {
   return type == NODE_ELEMENT || type == NODE_TEXT || type == NODE_COMMENT || type == NODE_CDATA_SECTION ||
          type == NODE_PROCESSING_INSTRUCTION || type == NODE_ATTRIBUTE;
@@ -242,7 +237,6 @@ bool IsKnownType(DOMNodeType type) {
 
 NodeCore* NewNode(Tree& tree, DOMNodeType type, std::string_view name, std::string_view value) {
   if (!IsKnownType(type)) return nullptr;
-  tree.AddToSizeHint(SerializedSize(name, value));
   const char* treeName = type == NODE_ELEMENT || type == NODE_PROCESSING_INSTRUCTION || type == NODE_ATTRIBUTE
                              ? tree.Name(name)
                              : EmptyStoredString();
@@ -251,12 +245,10 @@ NodeCore* NewNode(Tree& tree, DOMNodeType type, std::string_view name, std::stri
 }
 
 NodeCore* NewText(Tree& tree, std::string_view xmlText) {
-  tree.AddToSizeHint(SerializedSize({}, xmlText));
   return MakeNode(tree, NODE_TEXT, nullptr, tree.StoreText(xmlText));
 }
 
 NodeCore* NewElement(Tree& tree, const char* treeName) {
-  tree.AddToSizeHint(SerializedSize(StoredString(treeName), {}));
   return MakeNode(tree, NODE_ELEMENT, treeName, nullptr);
 }
 

@@ -161,10 +161,6 @@ class Tree {
   std::uint64_t Version() const { return m_version; }
   void Changed() { ++m_version; }
 
-  // About the bytes the document serializes to: what the serializer reserves.
-  std::size_t SizeHint() const { return m_sizeHint; }
-  void AddToSizeHint(std::size_t bytes) { m_sizeHint += bytes; }
-
   // Made on the first query and rebuilt after a change.
   XPathMirror* Mirror();
 
@@ -184,7 +180,6 @@ class Tree {
   IXMLDOMNode* m_document = nullptr;
   std::size_t m_live = 0;
   std::uint64_t m_version = 0;
-  std::size_t m_sizeHint = 4096;
   std::unique_ptr<XPathMirror> m_mirror;
   std::unordered_map<const NodeCore*, NodeCore*> m_attributes;
   const char* m_recentNames[32] = {};
