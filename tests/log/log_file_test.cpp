@@ -58,15 +58,7 @@ TEST(LogFileTest, TextKeepsItsBytesInTheCodePage) {
     const char* locale;
     const char* name;
   } cases[] = {{"en_US.CP1252", "caf\xE9 \x80"}, {"ja_JP.SJIS", "\x95\x5C\x8E\xA6"}, {"C.UTF-8", "caf\xC3\xA9"}};
-  int ran = 0;
-  std::string missing;
-  for (const auto& c : cases) {
-    kelmshore::test::ScopedThreadLocale locale(c.locale);
-    if (!locale.Active()) {
-      missing += std::string(" ") + c.locale;
-      continue;
-    }
-    ++ran;
+  const auto coverage = kelmshore::test::ForEachLocale(cases, [](const auto& c) {
     TempDir dir;
     TestLogger logger(dir.File("text.xml"));
     logger.AddModelNode(c.name);
@@ -75,9 +67,9 @@ TEST(LogFileTest, TextKeepsItsBytesInTheCodePage) {
     ASSERT_TRUE(reader.LoadLogs()) << c.locale;
     EXPECT_EQ(Describe(reader.Models()), std::string(c.name) + " s0 w1 e0 [1/1:line one\r\nline two\ttab;]")
         << c.locale;
-  }
+  });
   // Windows has one code page per process: the others cannot apply there.
-  if (kelmshore::test::kOnWindows ? ran == 0 : !missing.empty()) GTEST_SKIP() << "code pages not active:" << missing;
+  if (kelmshore::test::kOnWindows ? coverage.ran == 0 : !coverage.missing.empty()) GTEST_SKIP() << coverage.missing;
 }
 
 // The model's name holds an e with an acute accent, read in the active code page.
@@ -86,24 +78,16 @@ TEST(LogFileTest, ReadsFilesOtherToolsWrote) {
     const char* locale;
     const char* accented;
   } pages[] = {{"C.UTF-8", "\xC3\xA9"}, {"en_US.CP1252", "\xE9"}, {"ja_JP.SJIS", "?"}};
-  int ran = 0;
-  std::string missing;
-  for (const auto& page : pages) {
-    kelmshore::test::ScopedThreadLocale locale(page.locale);
-    if (!locale.Active()) {
-      missing += locale.Missing() + "; ";
-      continue;
-    }
-    ++ran;
+  const auto coverage = kelmshore::test::ForEachLocale(pages, [](const auto& page) {
     const std::string expected = std::string("pump ") + page.accented + " s1 w1 e1 [1/2:low flow;2/3:no outlet;]";
     for (const char* name : {"indented.xml", "crlf_bom.xml", "utf16le.xml"}) {
       TestLogger logger(kFixtures + name);
       ASSERT_TRUE(logger.LoadLogs()) << name;
       EXPECT_EQ(Describe(logger.Models()), expected) << page.locale << ", " << name;
     }
-  }
+  });
   // Windows has one code page per process: the others cannot apply there.
-  if (kelmshore::test::kOnWindows ? ran == 0 : !missing.empty()) GTEST_SKIP() << missing;
+  if (kelmshore::test::kOnWindows ? coverage.ran == 0 : !coverage.missing.empty()) GTEST_SKIP() << coverage.missing;
 }
 
 // Arguments: the log's file name. Logs messages until killed.

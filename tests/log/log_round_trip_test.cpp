@@ -44,15 +44,7 @@ std::vector<CodePage> CodePages() {
 }
 
 TEST(LogRoundTripTest, RandomTextSurvivesSaveAndLoad) {
-  int ran = 0;
-  std::string missing;
-  for (const CodePage& page : CodePages()) {
-    kelmshore::test::ScopedThreadLocale locale(page.locale);
-    if (!locale.Active()) {
-      missing += std::string(" ") + page.locale;
-      continue;
-    }
-    ++ran;
+  const auto coverage = kelmshore::test::ForEachLocale(CodePages(), [](const CodePage& page) {
     std::mt19937 random(20261223);
     std::uniform_int_distribution<std::size_t> pick(0, page.tokens.size() - 1);
     std::uniform_int_distribution<int> length(0, 12);
@@ -82,9 +74,9 @@ TEST(LogRoundTripTest, RandomTextSurvivesSaveAndLoad) {
       EXPECT_EQ(Describe(reader.Models()), expectedName + " s0 w3 e0 [" + expectedMessages + "]")
           << page.locale << " round " << round;
     }
-  }
+  });
   // Windows has one code page per process: the others cannot apply there.
-  if (kelmshore::test::kOnWindows ? ran == 0 : !missing.empty()) GTEST_SKIP() << "code pages not active:" << missing;
+  if (kelmshore::test::kOnWindows ? coverage.ran == 0 : !coverage.missing.empty()) GTEST_SKIP() << coverage.missing;
 }
 
 }  // namespace

@@ -104,20 +104,12 @@ TEST(CRecentModelEntryTest, TruncatePathNeverSplitsAMultibyteCharacter) {
       {"ja_JP.SJIS", "\x95\x5C\x8E\xA6", "\x95\x5C"},           // two kanji, the first with a trail byte of 0x5C
   };
   const std::string longName(120, 'n');
-  int ran = 0;
-  std::string missing;
-  for (const Case& c : cases) {
+  const auto coverage = kelmshore::test::ForEachLocale(cases, [&longName](const Case& c) {
     SCOPED_TRACE(c.locale);
-    kelmshore::test::ScopedThreadLocale locale(c.locale);
-    if (!locale.Active()) {
-      missing += locale.Missing() + "; ";
-      continue;
-    }
-    ++ran;
     CRecentModelEntry entry;
     EXPECT_EQ(entry.TruncatePath((c.folder + kSeparator + longName).c_str()), (c.kept + kMarker + kSeparator + longName).c_str());
-  }
-  if (ran == 0) GTEST_SKIP() << missing;
+  });
+  if (coverage.ran == 0) GTEST_SKIP() << coverage.missing;
 }
 
 TEST(CRecentModelEntryTest, EntryLineBuildsTheShortenedModelName) {

@@ -50,17 +50,11 @@ TEST(CStringCodePageTest, CaseInsensitiveComparisonFoldsLettersOfTheCodePage) {
       {"C", "CAF\xC3\x89", "caf\xC3\xA9"},  // the C locale reads as UTF-8
       {"ja_JP.SJIS", "\x82\x60", "\x82\x81"},  // full-width A and a
   };
-  std::string missing;
-  for (const FoldCase& c : cases) {
-    kelmshore::test::ScopedThreadLocale locale(c.locale);
-    if (!locale.Active()) {
-      missing += std::string(" ") + c.locale;
-      continue;
-    }
+  const auto coverage = kelmshore::test::ForEachLocale(cases, [](const FoldCase& c) {
     EXPECT_EQ(CString(c.upper).CompareNoCase(c.lower), 0) << c.locale;
     EXPECT_NE(CString(c.upper).Compare(c.lower), 0) << c.locale;
-  }
-  if (!missing.empty()) GTEST_SKIP() << "locales not installed:" << missing;
+  });
+  if (!coverage.missing.empty()) GTEST_SKIP() << coverage.missing;
 }
 
 TEST(CStringCodePageTest, CaseChangeInSingleByteCodePage) {

@@ -77,6 +77,29 @@ class ScopedThreadLocale {
   void* m_previous = nullptr;
 };
 
+// Which of a test's locales could be made active.
+struct LocaleCoverage {
+  int ran = 0;
+  std::string missing;  // why each of the others could not, each ending "; "
+};
+
+// run(c) for every case c, on this thread under the locale c.locale; a case
+// whose locale cannot be made active is passed over and reported.
+template <class Cases, class Run>
+LocaleCoverage ForEachLocale(const Cases& cases, Run run) {
+  LocaleCoverage coverage;
+  for (const auto& c : cases) {
+    ScopedThreadLocale locale(c.locale);
+    if (!locale.Active()) {
+      coverage.missing += locale.Missing() + "; ";
+      continue;
+    }
+    ++coverage.ran;
+    run(c);
+  }
+  return coverage;
+}
+
 // The variable's value; empty when it is unset.
 std::string EnvironmentValue(const char* name);
 // The user's home folder from the password database; empty where there is none.
