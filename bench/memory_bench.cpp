@@ -1,5 +1,6 @@
 // Heap bytes per message of a logger holding 100 000 messages with its
-// document built, as glibc's allocator counts them.
+// document built: what glibc's allocator counts, and the pages its tree
+// took from the system directly.
 #include "bench_support.h"
 
 #include <malloc.h>
@@ -24,7 +25,7 @@ void MemoryKelmshore(benchmark::State& state) {
     auto logger = std::make_unique<BenchLogger>(path);
     logger->Fill(kMessages);
     logger->SaveLogs();
-    const std::size_t after = HeapInUse();
+    const std::size_t after = HeapInUse() + logger->DocumentPageBytes();
     perMessage = static_cast<double>(after - before) / kMessages;
   }
   state.counters["heap_per_msg"] = perMessage;
