@@ -5,7 +5,9 @@
 #include "platform/file_replace.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kelmshore::detail {
@@ -19,9 +21,46 @@ bool FitsOnOneLine(const CString& path) {
   return bytes.find('\n') == std::string::npos && bytes.find('\r') == std::string::npos;
 }
 
-// The save writes the lines in pieces of this size, as the buffered text
-// file did, so that a long list is never held twice in memory at once.
-constexpr std::size_t kWriteChunk = 16 * 1024;
+// The save's lines, gathered on the stack and written through the
+// temporary file's own handle in pieces of at most this size, as the
+// buffered text file did, so that a long list is never held twice in memory.
+class PieceWriter {
+ public:
+  explicit PieceWriter(AtomicReplacement& file) : m_file(file) {}
+
+  // 0 or the OS error of a write.
+  int AppendLine(char flag, std::string_view path) {
+    const std::size_t size = path.size() + 3;
+    if (size > sizeof m_buffer - m_used) {
+      if (const int rc = Flush(); rc != 0) return rc;
+      if (size > sizeof m_buffer) return WriteLongLine(flag, path);
+    }
+    char* out = m_buffer + m_used;
+    out[0] = flag;
+    std::memcpy(out + 1, path.data(), path.size());
+    std::memcpy(out + 1 + path.size(), "\r\n", 2);
+    m_used += size;
+    return 0;
+  }
+
+  int Flush() {
+    const std::size_t used = m_used;
+    m_used = 0;
+    return used == 0 ? 0 : m_file.Write(m_buffer, used);
+  }
+
+ private:
+  // A line longer than the buffer goes out in its three parts.
+  int WriteLongLine(char flag, std::string_view path) {
+    if (const int rc = m_file.Write(&flag, 1); rc != 0) return rc;
+    if (const int rc = m_file.Write(path.data(), path.size()); rc != 0) return rc;
+    return m_file.Write("\r\n", 2);
+  }
+
+  AtomicReplacement& m_file;
+  char m_buffer[16 * 1024];
+  std::size_t m_used = 0;
+};
 
 // The list's lines, read through the plain handle in pieces: a line ends at
 // CR, LF or CR LF, and the last one needs no end. The text file's reader
@@ -31,29 +70,41 @@ class LineReader {
  public:
   explicit LineReader(CFile& file) : m_file(file) {}
 
-  // Appends the next line to line; false at the end of the file.
-  bool Next(std::string& line) {
+  // The next line, valid until the next call; false at the end of the file.
+  // A line within one piece is seen where it lies; only one that spans
+  // pieces is gathered in a string of its own.
+  bool Next(std::string_view& line) {
+    m_spanning.clear();
     bool any = false;
     for (;;) {
-      if (m_pos == m_size && !Fill()) return any;
-      const char* begin = m_buffer + m_pos;
-      const std::size_t available = m_size - m_pos;
+      if (m_pos == m_size && !Fill()) {
+        line = m_spanning;
+        return any;
+      }
       if (m_lfEndsLine) {
-        // The LF of a CR LF whose CR ended the previous piece.
+        // The LF of a CR LF whose CR ended the previous line.
         m_lfEndsLine = false;
-        if (*begin == '\n') {
+        if (m_buffer[m_pos] == '\n') {
           ++m_pos;
           continue;
         }
       }
-      any = true;
-      std::size_t n = 0;
-      while (n < available && begin[n] != '\r' && begin[n] != '\n') ++n;
-      line.append(begin, n);
-      m_pos += n;
-      if (n == available) continue;
-      m_lfEndsLine = begin[n] == '\r';
+      const std::size_t end = NextLineEnd();
+      const std::string_view piece(m_buffer + m_pos, end - m_pos);
+      m_pos = end;
+      if (end == m_size) {
+        m_spanning.append(piece);
+        any = true;
+        continue;
+      }
+      m_lfEndsLine = m_buffer[end] == '\r';
       ++m_pos;
+      if (any) {
+        m_spanning.append(piece);
+        line = m_spanning;
+      } else {
+        line = piece;
+      }
       return true;
     }
   }
@@ -62,14 +113,39 @@ class LineReader {
   bool Fill() {
     m_pos = 0;
     m_size = m_file.Read(m_buffer, static_cast<UINT>(sizeof m_buffer));
+    m_nextCr = Find('\r');
+    m_nextLf = Find('\n');
     return m_size > 0;
+  }
+
+  // Where the piece holds the next CR or LF (m_size: nowhere). Each search
+  // runs ahead to the next of its kind, so a file of LF lines is not
+  // searched to its end for a CR at every line.
+  std::size_t NextLineEnd() {
+    if (m_nextCr < m_pos) m_nextCr = Find('\r');
+    if (m_nextLf < m_pos) m_nextLf = Find('\n');
+    return std::min(m_nextCr, m_nextLf);
+  }
+
+  std::size_t Find(char c) const {
+    const void* at = std::memchr(m_buffer + m_pos, c, m_size - m_pos);
+    return at != nullptr ? static_cast<std::size_t>(static_cast<const char*>(at) - m_buffer) : m_size;
   }
 
   CFile& m_file;
   char m_buffer[16 * 1024];
   std::size_t m_pos = 0;
   std::size_t m_size = 0;
+  std::size_t m_nextCr = 0;
+  std::size_t m_nextLf = 0;
   bool m_lfEndsLine = false;
+  std::string m_spanning;
+};
+
+// A line kept by the reader: the path and the check mark of its entry.
+struct KeptLine {
+  CString path;
+  bool checked;
 };
 
 }  // namespace
@@ -93,31 +169,35 @@ ListState ReadListFileHolding(const CString& name, long maxEntries, EntryParts p
   // A limit below zero holds nothing, so nothing is demoted either.
   const long mostChecked = std::max(maxEntries, 0L) / 2;
   long checked = 0;
-  std::vector<CString> lines;
+  std::vector<KeptLine> lines;
   // Room for a list of the usual size at once; a larger limit grows as read.
   lines.reserve(static_cast<std::size_t>(std::clamp(maxEntries, 0L, 64L)));
   LineReader reader(file);
-  for (std::string bytes; static_cast<long>(lines.size()) < maxEntries && reader.Next(bytes); bytes.clear()) {
-    CString line(std::move(bytes));
-    line.TrimRight();
-    if (line.IsEmpty()) continue;
-    const char flag = line.GetString()[0];
-    if (flag != '1' && flag != '0') line = "0" + line;
-    if (flag == '1' && ++checked > mostChecked) line.SetAt(0, '0');
-    lines.push_back(std::move(line));
+  for (std::string_view text; static_cast<long>(lines.size()) < maxEntries && reader.Next(text);) {
+    // The flag is never white space, so trimming the path alone trims the
+    // line; a line without a flag is all path, and unchecked.
+    const char flag = text.empty() ? '\0' : text.front();
+    const bool flagged = flag == '1' || flag == '0';
+    if (flagged) text.remove_prefix(1);
+    CString path{std::string(text)};
+    path.TrimRight();
+    if (!flagged && path.IsEmpty()) continue;
+    const bool loadsChecked = flag == '1' && ++checked <= mostChecked;
+    lines.push_back({std::move(path), loadsChecked});
   }
   // Sized once: growing would copy every entry made so far at each step.
   entries.SetSize(static_cast<INT_PTR>(lines.size()));
   for (std::size_t i = 0; i < lines.size(); ++i) {
     CRecentModelEntry& entry = entries[static_cast<INT_PTR>(i)];
     if (parts == EntryParts::Whole) {
-      entry = CRecentModelEntry(lines[i]);
+      CString line(lines[i].checked ? '1' : '0');
+      line += lines[i].path;
+      entry = CRecentModelEntry(std::move(line));
       continue;
     }
     // What the entry line constructor sets of these two, without its copies.
-    entry.m_bChecked = lines[i].GetString()[0] == '1';
-    entry.m_strPath = std::move(lines[i]);
-    entry.m_strPath.Delete(0);
+    entry.m_bChecked = lines[i].checked;
+    entry.m_strPath = std::move(lines[i].path);
   }
   tooManyChecked = checked > mostChecked;
   return ListState::Read;
@@ -147,22 +227,15 @@ void ReplaceListFile(const CString& name, const EntryArray& entries, long maxEnt
   };
   // The lines go through the temporary file's own handle: opening it again
   // as a text file would cost an open, a lock, a truncation and a close.
-  std::string text;
-  text.reserve(kWriteChunk);
+  PieceWriter writer(replacement);
   long written = 0;
   for (INT_PTR i = 0; i < entries.GetSize() && written < maxEntries; ++i) {
     const CRecentModelEntry& entry = entries[i];
     if (!FitsOnOneLine(entry.m_strPath)) continue;
-    text += entry.m_bChecked ? '1' : '0';
-    text += entry.m_strPath.GetStdString();
-    text += "\r\n";
+    check(writer.AppendLine(entry.m_bChecked ? '1' : '0', entry.m_strPath.GetStdString()));
     ++written;
-    if (text.size() >= kWriteChunk) {
-      check(replacement.Write(text.data(), text.size()));
-      text.clear();
-    }
   }
-  if (!text.empty()) check(replacement.Write(text.data(), text.size()));
+  check(writer.Flush());
   // Windows refuses to rename over a file anyone holds open, our own read included.
   if (kReplaceNeedsTargetClosed) guard.Abort();
   check(replacement.Commit());

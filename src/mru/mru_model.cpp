@@ -7,6 +7,8 @@
 #include "platform/file_replace.h"
 #include "platform/path.h"
 
+#include <utility>
+
 namespace {
 
 using kelmshore::detail::EntryArray;
@@ -18,11 +20,69 @@ using kelmshore::detail::WriteListFile;
 
 // The array's first entry whose path is the entry line's path; -1 when none.
 INT_PTR FindPath(const CString& line, const EntryArray& entries) {
-  const CString path = line.Mid(1);
+  const char* path = line.GetLength() > 0 ? line.GetString() + 1 : "";
   for (INT_PTR i = 0; i < entries.GetSize(); ++i) {
     if (entries[i].m_strPath.CompareNoCase(path) == 0) return i;
   }
   return -1;
+}
+
+// Entries copy when moved, as callers expect of them; inside an array that
+// is being rearranged their strings can move instead.
+void MoveEntry(CRecentModelEntry& to, CRecentModelEntry& from) {
+  to.m_strFolder = std::move(from.m_strFolder);
+  to.m_strTitle = std::move(from.m_strTitle);
+  to.m_strModelName = std::move(from.m_strModelName);
+  to.m_strPath = std::move(from.m_strPath);
+  to.m_strFileName = std::move(from.m_strFileName);
+  to.m_bChecked = from.m_bChecked;
+}
+
+void RemoveEntry(EntryArray& entries, INT_PTR at) {
+  const INT_PTR last = entries.GetSize() - 1;
+  for (INT_PTR i = at; i < last; ++i) MoveEntry(entries[i], entries[i + 1]);
+  entries.SetSize(last);
+}
+
+void RemovePath(const CString& line, EntryArray& entries) {
+  const INT_PTR at = FindPath(line, entries);
+  if (at >= 0) RemoveEntry(entries, at);
+}
+
+// What the entry line constructor sets of the path and the check mark.
+CRecentModelEntry PathAndMarkEntry(const CString& line) {
+  CRecentModelEntry entry;
+  entry.m_strPath = line.Mid(1);
+  entry.m_bChecked = line.GetAt(0) == '1';
+  return entry;
+}
+
+// ReorderMRUList, inserting an entry of the given parts: an update only
+// writes the path and the check mark of the entry it records.
+void Reorder(const CString& line, EntryArray& entries, EntryParts parts) {
+  INT_PTR from = FindPath(line, entries);
+  const char flag = line.GetAt(0);
+  if (flag != '1' && flag != '0') {
+    if (from >= 0) RemoveEntry(entries, from);
+    return;
+  }
+  // The new place, counted as if the old one were already gone.
+  INT_PTR to = 0;
+  for (INT_PTR i = 0; flag == '0' && i < entries.GetSize(); ++i) {
+    if (i == from) continue;
+    if (!entries[i].m_bChecked) break;
+    ++to;
+  }
+  CRecentModelEntry entry = parts == EntryParts::Whole ? CRecentModelEntry(line) : PathAndMarkEntry(line);
+  // A new entry comes in at a new last place. Removing and inserting would
+  // shift everything behind both places; only the entries between them move.
+  if (from < 0) {
+    from = entries.GetSize();
+    entries.SetSize(from + 1);
+  }
+  for (INT_PTR i = from; i > to; --i) MoveEntry(entries[i], entries[i - 1]);
+  for (INT_PTR i = from; i < to; ++i) MoveEntry(entries[i], entries[i + 1]);
+  MoveEntry(entries[to], entry);
 }
 
 // Every change of the list holds its lock, so that changes from several
@@ -86,42 +146,20 @@ void CMRUModel::SaveFile(CArray<CRecentModelEntry, CRecentModelEntry>& entries) 
 }
 
 void CMRUModel::RemoveFromList(CString line, CArray<CRecentModelEntry, CRecentModelEntry>& entries) {
-  const INT_PTR at = FindPath(line, entries);
-  if (at >= 0) entries.RemoveAt(at);
+  RemovePath(line, entries);
 }
 
 void CMRUModel::ReorderMRUList(CString line, CArray<CRecentModelEntry, CRecentModelEntry>& entries) {
-  const INT_PTR from = FindPath(line, entries);
-  const char flag = line.GetAt(0);
-  if (flag != '1' && flag != '0') {
-    if (from >= 0) entries.RemoveAt(from);
-    return;
-  }
-  // The new place, counted as if the old one were already gone.
-  INT_PTR to = 0;
-  for (INT_PTR i = 0; flag == '0' && i < entries.GetSize(); ++i) {
-    if (i == from) continue;
-    if (!entries[i].m_bChecked) break;
-    ++to;
-  }
-  const CRecentModelEntry entry(line);
-  if (from < 0) {
-    entries.InsertAt(to, entry);
-    return;
-  }
-  // Removing and inserting would shift everything behind both places, by
-  // copies (entries copy when moved); only the entries between them move.
-  for (INT_PTR i = from; i > to; --i) entries[i] = entries[i - 1];
-  for (INT_PTR i = from; i < to; ++i) entries[i] = entries[i + 1];
-  entries[to] = entry;
+  Reorder(line, entries, EntryParts::Whole);
 }
 
 void CMRUModel::UpdateMRUList(CString line) {
-  ChangeListFile(GetFileName(), m_nMaxEntries, [&](EntryArray& entries) { ReorderMRUList(line, entries); });
+  ChangeListFile(GetFileName(), m_nMaxEntries,
+                 [&](EntryArray& entries) { Reorder(line, entries, EntryParts::PathAndMark); });
 }
 
 void CMRUModel::RemoveFromMRUList(CString line) {
-  ChangeListFile(GetFileName(), m_nMaxEntries, [&](EntryArray& entries) { RemoveFromList(line, entries); });
+  ChangeListFile(GetFileName(), m_nMaxEntries, [&](EntryArray& entries) { RemovePath(line, entries); });
 }
 
 bool CMRUModel::IsPresentAndCheckedInMRUList(CString line) {

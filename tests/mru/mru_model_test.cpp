@@ -81,6 +81,27 @@ TEST_F(CMRUModelTest, ReorderPutsTheEntryAtTheTopOfItsSection) {
   }
 }
 
+// Entries that change places keep every field, not only the path and the
+// check mark that the file holds.
+TEST_F(CMRUModelTest, EntriesThatChangePlacesKeepEveryField) {
+  CMRUModel list;
+  EntryArray entries = Entries({"1/m/A.dat", "1/n/C.dat", "0/o/B.dat", "0/p/D.dat"});
+  list.ReorderMRUList("0/m/A.dat", entries);  // down
+  list.ReorderMRUList("1/p/D.dat", entries);  // up
+  list.ReorderMRUList("0/q/E.dat", entries);  // new
+  list.RemoveFromList("0/n/C.dat", entries);
+  const Lines expected = {"1/p/D.dat", "0/q/E.dat", "0/m/A.dat", "0/o/B.dat"};
+  ASSERT_EQ(EntryLines(entries), expected);
+  for (INT_PTR i = 0; i < entries.GetSize(); ++i) {
+    SCOPED_TRACE(expected[static_cast<std::size_t>(i)]);
+    const CRecentModelEntry fresh(expected[static_cast<std::size_t>(i)].c_str());
+    EXPECT_EQ(entries[i].m_strFolder, fresh.m_strFolder);
+    EXPECT_EQ(entries[i].m_strTitle, fresh.m_strTitle);
+    EXPECT_EQ(entries[i].m_strModelName, fresh.m_strModelName);
+    EXPECT_EQ(entries[i].m_strFileName, fresh.m_strFileName);
+  }
+}
+
 TEST_F(CMRUModelTest, RemoveTakesOnlyTheFirstMatch) {
   CMRUModel list;
   EntryArray entries = Entries({"0/B.dat", "1/A.dat", "0/a.dat"});
