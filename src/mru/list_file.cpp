@@ -2,6 +2,7 @@
 
 #include <kelmshore/platform/file.h>
 
+#include "platform/codepage.h"
 #include "platform/file_replace.h"
 
 #include <algorithm>
@@ -16,9 +17,8 @@ namespace {
 // A line end inside a path would split its entry in two on the next read.
 // CR and LF are never the trail byte of a multibyte character, so a byte
 // search finds exactly the characters.
-bool FitsOnOneLine(const CString& path) {
-  const std::string& bytes = path.GetStdString();
-  return bytes.find('\n') == std::string::npos && bytes.find('\r') == std::string::npos;
+bool FitsOnOneLine(std::string_view path) {
+  return path.find('\n') == std::string_view::npos && path.find('\r') == std::string_view::npos;
 }
 
 // The save's lines, gathered on the stack and written through the
@@ -142,25 +142,50 @@ class LineReader {
   std::string m_spanning;
 };
 
-// A line kept by the reader: the path and the check mark of its entry.
-struct KeptLine {
-  CString path;
-  bool checked;
-};
+// The white space that CString::TrimRight removes.
+std::string_view TrimRight(std::string_view text) {
+  std::size_t end = text.size();
+  while (end > 0 && (text[end - 1] == ' ' || (text[end - 1] >= '\t' && text[end - 1] <= '\r'))) --end;
+  return text.substr(0, end);
+}
+
+// Comparisons of paths stop at a zero byte, as those of C strings do.
+std::string_view UpToZero(std::string_view text) { return text.substr(0, text.find('\0')); }
 
 }  // namespace
 
-ListState ReadListFile(const CString& name, long maxEntries, EntryArray& entries, bool& tooManyChecked,
-                       EntryParts parts) {
-  CFile file;
-  const ListState state = ReadListFileHolding(name, maxEntries, parts, entries, tooManyChecked, file);
-  if (state == ListState::Read) file.Close();
-  return state;
+std::string_view ListLines::Path(INT_PTR i) const {
+  const Line& line = m_lines[static_cast<std::size_t>(i)];
+  return std::string_view(m_paths).substr(line.offset, line.length);
 }
 
-ListState ReadListFileHolding(const CString& name, long maxEntries, EntryParts parts, EntryArray& entries,
-                              bool& tooManyChecked, CFile& file) {
-  entries.RemoveAll();
+void ListLines::InsertAt(INT_PTR at, bool checked, std::string_view path) {
+  if (!FitsOnOneLine(path)) return;
+  m_lines.insert(m_lines.begin() + at, Line{m_paths.size(), path.size(), checked});
+  m_paths.append(path);
+}
+
+void ListLines::AddRead(bool checked, std::string_view path) {
+  m_lines.push_back(Line{m_paths.size(), path.size(), checked});
+  m_paths.append(path);
+}
+
+void ListLines::RemoveAll() {
+  m_paths.clear();
+  m_lines.clear();
+}
+
+INT_PTR ListLines::Find(std::string_view path) const {
+  const std::string_view wanted = UpToZero(path);
+  for (INT_PTR i = 0; i < GetCount(); ++i) {
+    if (CompareNoCase(UpToZero(Path(i)), wanted) == 0) return i;
+  }
+  return -1;
+}
+
+ListState ReadListFileHolding(const CString& name, long maxEntries, ListLines& lines, bool& tooManyChecked,
+                              CFile& file) {
+  lines.RemoveAll();
   tooManyChecked = false;
   CFileException error;
   if (name.IsEmpty() || !file.Open(name, CFile::modeRead | CFile::shareDenyNone, &error)) {
@@ -169,41 +194,49 @@ ListState ReadListFileHolding(const CString& name, long maxEntries, EntryParts p
   // A limit below zero holds nothing, so nothing is demoted either.
   const long mostChecked = std::max(maxEntries, 0L) / 2;
   long checked = 0;
-  std::vector<KeptLine> lines;
-  // Room for a list of the usual size at once; a larger limit grows as read.
-  lines.reserve(static_cast<std::size_t>(std::clamp(maxEntries, 0L, 64L)));
+  // Room for a list of the usual size at once; a larger one grows as read.
+  lines.m_lines.reserve(static_cast<std::size_t>(std::clamp(maxEntries, 0L, 64L)));
+  lines.m_paths.reserve(4096);
   LineReader reader(file);
-  for (std::string_view text; static_cast<long>(lines.size()) < maxEntries && reader.Next(text);) {
+  for (std::string_view text; lines.GetCount() < maxEntries && reader.Next(text);) {
     // The flag is never white space, so trimming the path alone trims the
     // line; a line without a flag is all path, and unchecked.
     const char flag = text.empty() ? '\0' : text.front();
     const bool flagged = flag == '1' || flag == '0';
     if (flagged) text.remove_prefix(1);
-    CString path{std::string(text)};
-    path.TrimRight();
-    if (!flagged && path.IsEmpty()) continue;
-    const bool loadsChecked = flag == '1' && ++checked <= mostChecked;
-    lines.push_back({std::move(path), loadsChecked});
-  }
-  // Sized once: growing would copy every entry made so far at each step.
-  entries.SetSize(static_cast<INT_PTR>(lines.size()));
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    CRecentModelEntry& entry = entries[static_cast<INT_PTR>(i)];
-    if (parts == EntryParts::Whole) {
-      CString line(lines[i].checked ? '1' : '0');
-      line += lines[i].path;
-      entry = CRecentModelEntry(std::move(line));
-      continue;
-    }
-    // What the entry line constructor sets of these two, without its copies.
-    entry.m_bChecked = lines[i].checked;
-    entry.m_strPath = std::move(lines[i].path);
+    text = TrimRight(text);
+    if (!flagged && text.empty()) continue;
+    lines.AddRead(flag == '1' && ++checked <= mostChecked, text);
   }
   tooManyChecked = checked > mostChecked;
   return ListState::Read;
 }
 
-void WriteListFile(const CString& name, const EntryArray& entries, long maxEntries) {
+ListState ReadListFile(const CString& name, long maxEntries, ListLines& lines, bool& tooManyChecked) {
+  CFile file;
+  const ListState state = ReadListFileHolding(name, maxEntries, lines, tooManyChecked, file);
+  if (state == ListState::Read) file.Close();
+  return state;
+}
+
+ListState ReadListFile(const CString& name, long maxEntries, EntryArray& entries, bool& tooManyChecked) {
+  entries.RemoveAll();
+  ListLines lines;
+  const ListState state = ReadListFile(name, maxEntries, lines, tooManyChecked);
+  // Sized once: growing would copy every entry made so far at each step.
+  entries.SetSize(lines.GetCount());
+  for (INT_PTR i = 0; i < lines.GetCount(); ++i) {
+    const std::string_view path = lines.Path(i);
+    std::string line;
+    line.reserve(path.size() + 1);
+    line += lines.IsChecked(i) ? '1' : '0';
+    line += path;
+    entries[i] = CRecentModelEntry(CString(std::move(line)));
+  }
+  return state;
+}
+
+void WriteListFile(const CString& name, const ListLines& lines, long maxEntries) {
   if (name.IsEmpty()) return;
   // The rename would pass over an exclusive holder's lock, so honour it
   // here; the shared open is kept until the new list is in place.
@@ -213,10 +246,18 @@ void WriteListFile(const CString& name, const EntryArray& entries, long maxEntri
       error.m_cause == CFileException::sharingViolation) {
     return;
   }
-  ReplaceListFile(name, entries, maxEntries, current);
+  ReplaceListFile(name, lines, maxEntries, current);
 }
 
-void ReplaceListFile(const CString& name, const EntryArray& entries, long maxEntries, CFile& guard) {
+void WriteListFile(const CString& name, const EntryArray& entries, long maxEntries) {
+  ListLines lines;
+  for (INT_PTR i = 0; i < entries.GetSize() && lines.GetCount() < maxEntries; ++i) {
+    lines.Add(entries[i].m_bChecked, entries[i].m_strPath.GetStdString());
+  }
+  WriteListFile(name, lines, maxEntries);
+}
+
+void ReplaceListFile(const CString& name, const ListLines& lines, long maxEntries, CFile& guard) {
   if (name.IsEmpty()) return;
   AtomicReplacement replacement(name.GetStdString(), Durability::PowerLoss);
   if (replacement.Create() != 0) return;
@@ -228,12 +269,8 @@ void ReplaceListFile(const CString& name, const EntryArray& entries, long maxEnt
   // The lines go through the temporary file's own handle: opening it again
   // as a text file would cost an open, a lock, a truncation and a close.
   PieceWriter writer(replacement);
-  long written = 0;
-  for (INT_PTR i = 0; i < entries.GetSize() && written < maxEntries; ++i) {
-    const CRecentModelEntry& entry = entries[i];
-    if (!FitsOnOneLine(entry.m_strPath)) continue;
-    check(writer.AppendLine(entry.m_bChecked ? '1' : '0', entry.m_strPath.GetStdString()));
-    ++written;
+  for (INT_PTR i = 0; i < lines.GetCount() && i < maxEntries; ++i) {
+    check(writer.AppendLine(lines.IsChecked(i) ? '1' : '0', lines.Path(i)));
   }
   check(writer.Flush());
   // Windows refuses to rename over a file anyone holds open, our own read included.

@@ -7,13 +7,14 @@
 #include "platform/file_replace.h"
 #include "platform/path.h"
 
+#include <string_view>
 #include <utility>
 
 namespace {
 
 using kelmshore::detail::EntryArray;
-using kelmshore::detail::EntryParts;
 using kelmshore::detail::FileLock;
+using kelmshore::detail::ListLines;
 using kelmshore::detail::ListState;
 using kelmshore::detail::ReadListFile;
 using kelmshore::detail::WriteListFile;
@@ -49,17 +50,7 @@ void RemovePath(const CString& line, EntryArray& entries) {
   if (at >= 0) RemoveEntry(entries, at);
 }
 
-// What the entry line constructor sets of the path and the check mark.
-CRecentModelEntry PathAndMarkEntry(const CString& line) {
-  CRecentModelEntry entry;
-  entry.m_strPath = line.Mid(1);
-  entry.m_bChecked = line.GetAt(0) == '1';
-  return entry;
-}
-
-// ReorderMRUList, inserting an entry of the given parts: an update only
-// writes the path and the check mark of the entry it records.
-void Reorder(const CString& line, EntryArray& entries, EntryParts parts) {
+void Reorder(const CString& line, EntryArray& entries) {
   INT_PTR from = FindPath(line, entries);
   const char flag = line.GetAt(0);
   if (flag != '1' && flag != '0') {
@@ -73,7 +64,7 @@ void Reorder(const CString& line, EntryArray& entries, EntryParts parts) {
     if (!entries[i].m_bChecked) break;
     ++to;
   }
-  CRecentModelEntry entry = parts == EntryParts::Whole ? CRecentModelEntry(line) : PathAndMarkEntry(line);
+  CRecentModelEntry entry(line);
   // A new entry comes in at a new last place. Removing and inserting would
   // shift everything behind both places; only the entries between them move.
   if (from < 0) {
@@ -83,6 +74,29 @@ void Reorder(const CString& line, EntryArray& entries, EntryParts parts) {
   for (INT_PTR i = from; i > to; --i) MoveEntry(entries[i], entries[i - 1]);
   for (INT_PTR i = from; i < to; ++i) MoveEntry(entries[i], entries[i + 1]);
   MoveEntry(entries[to], entry);
+}
+
+// The entry line's path, as CRecentModelEntry takes it from the line.
+std::string_view PathOf(const CString& line) {
+  std::string_view path = line.GetStdString();
+  path.remove_prefix(path.empty() ? 0 : 1);
+  return path;
+}
+
+// RemoveFromList and ReorderMRUList on the lines of the file, for the
+// changes of the file, which never show their entries to anyone.
+void RemovePath(const CString& line, ListLines& lines) {
+  const INT_PTR at = lines.Find(PathOf(line));
+  if (at >= 0) lines.RemoveAt(at);
+}
+
+void Reorder(const CString& line, ListLines& lines) {
+  RemovePath(line, lines);
+  const char flag = line.GetAt(0);
+  if (flag != '1' && flag != '0') return;
+  INT_PTR to = 0;
+  while (flag == '0' && to < lines.GetCount() && lines.IsChecked(to)) ++to;
+  lines.InsertAt(to, flag == '1', PathOf(line));
 }
 
 // Every change of the list holds its lock, so that changes from several
@@ -99,17 +113,16 @@ template <typename Change>
 void ChangeListFile(const CString& name, long maxEntries, Change change) {
   FileLock lock;
   if (!LockList(name, lock)) return;
-  EntryArray entries;
+  ListLines lines;
   bool tooManyChecked = false;
   CFile held;
-  const ListState state = kelmshore::detail::ReadListFileHolding(name, maxEntries, EntryParts::PathAndMark, entries,
-                                                                 tooManyChecked, held);
+  const ListState state = kelmshore::detail::ReadListFileHolding(name, maxEntries, lines, tooManyChecked, held);
   if (state == ListState::Unreadable) return;
-  change(entries);
+  change(lines);
   if (state == ListState::Read) {
-    kelmshore::detail::ReplaceListFile(name, entries, maxEntries, held);
+    kelmshore::detail::ReplaceListFile(name, lines, maxEntries, held);
   } else {
-    WriteListFile(name, entries, maxEntries);
+    WriteListFile(name, lines, maxEntries);
   }
 }
 
@@ -150,22 +163,21 @@ void CMRUModel::RemoveFromList(CString line, CArray<CRecentModelEntry, CRecentMo
 }
 
 void CMRUModel::ReorderMRUList(CString line, CArray<CRecentModelEntry, CRecentModelEntry>& entries) {
-  Reorder(line, entries, EntryParts::Whole);
+  Reorder(line, entries);
 }
 
 void CMRUModel::UpdateMRUList(CString line) {
-  ChangeListFile(GetFileName(), m_nMaxEntries,
-                 [&](EntryArray& entries) { Reorder(line, entries, EntryParts::PathAndMark); });
+  ChangeListFile(GetFileName(), m_nMaxEntries, [&](ListLines& lines) { Reorder(line, lines); });
 }
 
 void CMRUModel::RemoveFromMRUList(CString line) {
-  ChangeListFile(GetFileName(), m_nMaxEntries, [&](EntryArray& entries) { RemovePath(line, entries); });
+  ChangeListFile(GetFileName(), m_nMaxEntries, [&](ListLines& lines) { RemovePath(line, lines); });
 }
 
 bool CMRUModel::IsPresentAndCheckedInMRUList(CString line) {
-  EntryArray entries;
+  ListLines lines;
   bool tooManyChecked = false;
-  ReadListFile(GetFileName(), m_nMaxEntries, entries, tooManyChecked, EntryParts::PathAndMark);
-  const INT_PTR at = FindPath(line, entries);
-  return at >= 0 && entries[at].m_bChecked;
+  ReadListFile(GetFileName(), m_nMaxEntries, lines, tooManyChecked);
+  const INT_PTR at = lines.Find(PathOf(line));
+  return at >= 0 && lines.IsChecked(at);
 }
