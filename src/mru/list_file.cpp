@@ -152,6 +152,23 @@ std::string_view TrimRight(std::string_view text) {
 // Comparisons of paths stop at a zero byte, as those of C strings do.
 std::string_view UpToZero(std::string_view text) { return text.substr(0, text.find('\0')); }
 
+// Whether path matches wanted (already cut at its zero byte) as
+// CString::CompareNoCase compares them. Identical bytes need no folding, so
+// the comparison starts where they first differ, backed up to just after a
+// byte below '0': such a byte is a character of its own in every code page
+// (not even GB18030 takes one as a trail byte), so the characters before it
+// are the same in both. Paths of one folder mostly differ only past it.
+bool SamePath(std::string_view path, std::string_view wanted) {
+  path = UpToZero(path);
+  const std::size_t shorter = std::min(path.size(), wanted.size());
+  std::size_t start = 0;
+  while (start + 8 <= shorter && std::memcmp(path.data() + start, wanted.data() + start, 8) == 0) start += 8;
+  while (start < shorter && path[start] == wanted[start]) ++start;
+  if (start == path.size() && start == wanted.size()) return true;
+  while (start > 0 && static_cast<unsigned char>(path[start - 1]) >= '0') --start;
+  return CompareNoCase(path.substr(start), wanted.substr(start)) == 0;
+}
+
 }  // namespace
 
 std::string_view ListLines::Path(INT_PTR i) const {
@@ -178,7 +195,7 @@ void ListLines::RemoveAll() {
 INT_PTR ListLines::Find(std::string_view path) const {
   const std::string_view wanted = UpToZero(path);
   for (INT_PTR i = 0; i < GetCount(); ++i) {
-    if (CompareNoCase(UpToZero(Path(i)), wanted) == 0) return i;
+    if (SamePath(Path(i), wanted)) return i;
   }
   return -1;
 }

@@ -121,6 +121,36 @@ TEST_F(CMRUModelTest, UpdateReplacesTheEntryWhateverItsLetterCase) {
   EXPECT_EQ(ReadList(), Stored({"0/models/PUMP.dat", "0/b.dat"}));
 }
 
+// Paths of one folder share their first bytes: a match must still fold
+// whole characters, also where the first differing byte is not a
+// character's first, and characters of different lengths.
+TEST_F(CMRUModelTest, PathsMatchWholeCharactersFoldedInTheActiveCodePage) {
+  struct Case {
+    const char* locale;
+    std::string stored;
+    std::string wanted;
+    bool same;
+  };
+  const Case cases[] = {
+      {"C.UTF-8", "/m/\xC3\x84pfel.dat", "/m/\xC3\xA4pfel.dat", true},  // A and a with diaeresis
+      {"C.UTF-8", "/m/kiln.dat", "/m/\xE2\x84\xAAiln.dat", true},        // the Kelvin sign folds to k
+      {"C.UTF-8", "/m/Area 1/x.dat", "/m/AREA 12/x.dat", false},
+      {"ja_JP.SJIS", "/m/\x82\x60.dat", "/m/\x82\x81.dat", true},  // fullwidth A and a
+      {"ja_JP.SJIS", "/m/\x95\x5C.dat", "/m/\x95\x5D.dat", false},  // two kanji
+      {"en_US.CP1252", "/m/\xC4pfel.dat", "/m/\xE4pfel.dat", true},
+  };
+  const auto coverage = kelmshore::test::ForEachLocale(cases, [this](const Case& c) {
+    SCOPED_TRACE(c.locale + (" " + c.wanted));
+    WriteList(Stored({"1" + c.stored, "0/other.dat"}));
+    CMRUModel list;
+    EXPECT_EQ(list.IsPresentAndCheckedInMRUList(("0" + c.wanted).c_str()), c.same);
+    list.UpdateMRUList(("0" + c.wanted).c_str());
+    EXPECT_EQ(ReadList(), c.same ? Stored({"0" + c.wanted, "0/other.dat"})
+                                 : Stored({"1" + c.stored, "0" + c.wanted, "0/other.dat"}));
+  });
+  if (coverage.ran == 0) GTEST_SKIP() << coverage.missing;
+}
+
 TEST_F(CMRUModelTest, ReaderToleratesLineEndsBlankLinesAndMissingFlags) {
   std::filesystem::copy_file(KELMSHORE_FIXTURES_DIR "/mru/tolerant.mru", ListPath());
   const Lines expected = {"1/models/a.dat", "0/models/b.dat", "0/models/c.dat", "0x/models/d.dat", "1/models/e.dat"};
