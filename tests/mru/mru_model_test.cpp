@@ -301,6 +301,23 @@ TEST_F(CMRUModelTest, SaveLeavesNoTemporaryFileBehind) {
   EXPECT_EQ(names, (std::vector<std::string>{"veltranex.mru", "veltranex.mru.lock"}));
 }
 
+// The new list takes the old one's permissions, also those that the
+// umask (usually 022) would narrow on a plain create.
+TEST_F(CMRUModelTest, UpdateKeepsTheListsPermissions) {
+  KELMSHORE_POSIX_ONLY("mode bits are POSIX's");
+  namespace fs = std::filesystem;
+  CMRUModel list;
+  list.UpdateMRUList("0/m/a.dat");
+  for (const fs::perms mode : {fs::perms::owner_read | fs::perms::owner_write, fs::perms::all,
+                               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                   fs::perms::group_write | fs::perms::others_read | fs::perms::others_write}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    fs::permissions(ListPath(), mode);
+    list.UpdateMRUList("0/m/b.dat");
+    EXPECT_EQ(fs::status(ListPath()).permissions(), mode);
+  }
+}
+
 KELMSHORE_CHILD_ENTRY(UpdateTheListPastALimit) {
   if (!kelmshore::test::LimitFileSize(1024)) return 10;
   CMRUModel list;
