@@ -7,6 +7,7 @@
 #include "platform/file_replace.h"
 #include "platform/path.h"
 
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -143,7 +144,10 @@ CString CMRUModel::GetFileName() {
   // Without the product folder there is no list: never one at the root.
   if (GetAppDataPath(folder) < 0) return CString();
   // The folder ends in a separator already; the doubled one is harmless.
-  return CString(folder) + kelmshore::detail::kPathSeparator + (m_nListKind == 0 ? "veltranex.mru" : "lindqvart.mru");
+  std::string name(folder);
+  name += kelmshore::detail::kPathSeparator;
+  name += m_nListKind == 0 ? "veltranex.mru" : "lindqvart.mru";
+  return CString(std::move(name));
 }
 
 int CMRUModel::LoadFile(CArray<CRecentModelEntry, CRecentModelEntry>& entries) {
