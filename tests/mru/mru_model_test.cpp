@@ -175,15 +175,19 @@ TEST_F(CMRUModelTest, ReaderToleratesLineEndsBlankLinesAndMissingFlags) {
 }
 
 // The reader takes the file in pieces of 16 KiB: a line may span several,
-// and a CR LF may be split between two.
+// and a CR LF may be split between two. The save writes pieces of the same
+// size, which a line may fill exactly or overrun.
 TEST_F(CMRUModelTest, LinesSpanningReadPiecesLoadWhole) {
   const std::string longPath = "/models/" + std::string(40000, 'p') + ".dat";
-  for (const std::size_t firstLength : {std::size_t{16383}, std::size_t{16384}, std::size_t{100}}) {
+  for (const std::size_t firstLength :
+       {std::size_t{16382}, std::size_t{16383}, std::size_t{16384}, std::size_t{100}}) {
     SCOPED_TRACE("first line of " + std::to_string(firstLength) + " bytes");
     const std::string first = "0/" + std::string(firstLength - 2, 'f');
     WriteList(first + "\r\n1" + longPath + "\r0/models/last.dat\n");
     CMRUModel list;
     EXPECT_EQ(LoadedLines(list), (Lines{first, "1" + longPath, "0/models/last.dat"}));
+    list.UpdateMRUList("0/models/last.dat");
+    EXPECT_EQ(ReadList(), Stored({"0/models/last.dat", first, "1" + longPath}));
   }
 }
 
