@@ -22,8 +22,8 @@ bool FitsOnOneLine(std::string_view path) {
 }
 
 // The save's lines, gathered on the stack and written through the
-// temporary file's own handle in pieces of at most this size, as the
-// buffered text file did, so that a long list is never held twice in memory.
+// temporary file's own handle in pieces of at most 16 KiB, as the buffered
+// text file did, so that a long list is never held twice in memory.
 class PieceWriter {
  public:
   explicit PieceWriter(AtomicReplacement& file) : m_file(file) {}
