@@ -2,10 +2,13 @@
 
 #include <kelmshore/platform/file.h>
 
+#include "platform/codepage.h"
 #include "platform/file_replace.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kelmshore::detail {
@@ -14,14 +17,50 @@ namespace {
 // A line end inside a path would split its entry in two on the next read.
 // CR and LF are never the trail byte of a multibyte character, so a byte
 // search finds exactly the characters.
-bool FitsOnOneLine(const CString& path) {
-  const std::string& bytes = path.GetStdString();
-  return bytes.find('\n') == std::string::npos && bytes.find('\r') == std::string::npos;
+bool FitsOnOneLine(std::string_view path) {
+  return path.find('\n') == std::string_view::npos && path.find('\r') == std::string_view::npos;
 }
 
-// The save writes the lines in pieces of this size, as the buffered text
-// file did, so that a long list is never held twice in memory at once.
-constexpr std::size_t kWriteChunk = 16 * 1024;
+// The save's lines, gathered on the stack and written through the
+// temporary file's own handle in pieces of at most 16 KiB, as the buffered
+// text file did, so that a long list is never held twice in memory.
+class PieceWriter {
+ public:
+  explicit PieceWriter(AtomicReplacement& file) : m_file(file) {}
+
+  // 0 or the OS error of a write.
+  int AppendLine(char flag, std::string_view path) {
+    const std::size_t size = path.size() + 3;
+    if (size > sizeof m_buffer - m_used) {
+      if (const int rc = Flush(); rc != 0) return rc;
+      if (size > sizeof m_buffer) return WriteLongLine(flag, path);
+    }
+    char* out = m_buffer + m_used;
+    out[0] = flag;
+    std::memcpy(out + 1, path.data(), path.size());
+    std::memcpy(out + 1 + path.size(), "\r\n", 2);
+    m_used += size;
+    return 0;
+  }
+
+  int Flush() {
+    const std::size_t used = m_used;
+    m_used = 0;
+    return used == 0 ? 0 : m_file.Write(m_buffer, used);
+  }
+
+ private:
+  // A line longer than the buffer goes out in its three parts.
+  int WriteLongLine(char flag, std::string_view path) {
+    if (const int rc = m_file.Write(&flag, 1); rc != 0) return rc;
+    if (const int rc = m_file.Write(path.data(), path.size()); rc != 0) return rc;
+    return m_file.Write("\r\n", 2);
+  }
+
+  AtomicReplacement& m_file;
+  char m_buffer[16 * 1024];
+  std::size_t m_used = 0;
+};
 
 // The list's lines, read through the plain handle in pieces: a line ends at
 // CR, LF or CR LF, and the last one needs no end. The text file's reader
@@ -31,29 +70,41 @@ class LineReader {
  public:
   explicit LineReader(CFile& file) : m_file(file) {}
 
-  // Appends the next line to line; false at the end of the file.
-  bool Next(std::string& line) {
+  // The next line, valid until the next call; false at the end of the file.
+  // A line within one piece is seen where it lies; only one that spans
+  // pieces is gathered in a string of its own.
+  bool Next(std::string_view& line) {
+    m_spanning.clear();
     bool any = false;
     for (;;) {
-      if (m_pos == m_size && !Fill()) return any;
-      const char* begin = m_buffer + m_pos;
-      const std::size_t available = m_size - m_pos;
+      if (m_pos == m_size && !Fill()) {
+        line = m_spanning;
+        return any;
+      }
       if (m_lfEndsLine) {
-        // The LF of a CR LF whose CR ended the previous piece.
+        // The LF of a CR LF whose CR ended the previous line.
         m_lfEndsLine = false;
-        if (*begin == '\n') {
+        if (m_buffer[m_pos] == '\n') {
           ++m_pos;
           continue;
         }
       }
-      any = true;
-      std::size_t n = 0;
-      while (n < available && begin[n] != '\r' && begin[n] != '\n') ++n;
-      line.append(begin, n);
-      m_pos += n;
-      if (n == available) continue;
-      m_lfEndsLine = begin[n] == '\r';
+      const std::size_t end = NextLineEnd();
+      const std::string_view piece(m_buffer + m_pos, end - m_pos);
+      m_pos = end;
+      if (end == m_size) {
+        m_spanning.append(piece);
+        any = true;
+        continue;
+      }
+      m_lfEndsLine = m_buffer[end] == '\r';
       ++m_pos;
+      if (any) {
+        m_spanning.append(piece);
+        line = m_spanning;
+      } else {
+        line = piece;
+      }
       return true;
     }
   }
@@ -62,29 +113,96 @@ class LineReader {
   bool Fill() {
     m_pos = 0;
     m_size = m_file.Read(m_buffer, static_cast<UINT>(sizeof m_buffer));
+    m_nextCr = Find('\r');
+    m_nextLf = Find('\n');
     return m_size > 0;
+  }
+
+  // Where the piece holds the next CR or LF (m_size: nowhere). Each search
+  // runs ahead to the next of its kind, so a file of LF lines is not
+  // searched to its end for a CR at every line.
+  std::size_t NextLineEnd() {
+    if (m_nextCr < m_pos) m_nextCr = Find('\r');
+    if (m_nextLf < m_pos) m_nextLf = Find('\n');
+    return std::min(m_nextCr, m_nextLf);
+  }
+
+  std::size_t Find(char c) const {
+    const void* at = std::memchr(m_buffer + m_pos, c, m_size - m_pos);
+    return at != nullptr ? static_cast<std::size_t>(static_cast<const char*>(at) - m_buffer) : m_size;
   }
 
   CFile& m_file;
   char m_buffer[16 * 1024];
   std::size_t m_pos = 0;
   std::size_t m_size = 0;
+  std::size_t m_nextCr = 0;
+  std::size_t m_nextLf = 0;
   bool m_lfEndsLine = false;
+  std::string m_spanning;
 };
+
+// The white space that CString::TrimRight removes.
+std::string_view TrimRight(std::string_view text) {
+  std::size_t end = text.size();
+  while (end > 0 && (text[end - 1] == ' ' || (text[end - 1] >= '\t' && text[end - 1] <= '\r'))) --end;
+  return text.substr(0, end);
+}
+
+// Comparisons of paths stop at a zero byte, as those of C strings do.
+std::string_view UpToZero(std::string_view text) { return text.substr(0, text.find('\0')); }
+
+// Whether path matches wanted (already cut at its zero byte) as
+// CString::CompareNoCase compares them. Identical bytes need no folding, so
+// the comparison starts where they first differ, backed up to just after a
+// byte below '0': such a byte is a character of its own in every code page
+// (not even GB18030 takes one as a trail byte), so the characters before it
+// are the same in both. Paths of one folder mostly differ only past it.
+bool SamePath(std::string_view path, std::string_view wanted) {
+  path = UpToZero(path);
+  const std::size_t shorter = std::min(path.size(), wanted.size());
+  std::size_t start = 0;
+  while (start + 8 <= shorter && std::memcmp(path.data() + start, wanted.data() + start, 8) == 0) start += 8;
+  while (start < shorter && path[start] == wanted[start]) ++start;
+  if (start == path.size() && start == wanted.size()) return true;
+  while (start > 0 && static_cast<unsigned char>(path[start - 1]) >= '0') --start;
+  return CompareNoCase(path.substr(start), wanted.substr(start)) == 0;
+}
 
 }  // namespace
 
-ListState ReadListFile(const CString& name, long maxEntries, EntryArray& entries, bool& tooManyChecked,
-                       EntryParts parts) {
-  CFile file;
-  const ListState state = ReadListFileHolding(name, maxEntries, parts, entries, tooManyChecked, file);
-  if (state == ListState::Read) file.Close();
-  return state;
+std::string_view ListLines::Path(INT_PTR i) const {
+  const Line& line = m_lines[static_cast<std::size_t>(i)];
+  return std::string_view(m_paths).substr(line.offset, line.length);
 }
 
-ListState ReadListFileHolding(const CString& name, long maxEntries, EntryParts parts, EntryArray& entries,
-                              bool& tooManyChecked, CFile& file) {
-  entries.RemoveAll();
+void ListLines::InsertAt(INT_PTR at, bool checked, std::string_view path) {
+  if (!FitsOnOneLine(path)) return;
+  m_lines.insert(m_lines.begin() + at, Line{m_paths.size(), path.size(), checked});
+  m_paths.append(path);
+}
+
+void ListLines::AddRead(bool checked, std::string_view path) {
+  m_lines.push_back(Line{m_paths.size(), path.size(), checked});
+  m_paths.append(path);
+}
+
+void ListLines::RemoveAll() {
+  m_paths.clear();
+  m_lines.clear();
+}
+
+INT_PTR ListLines::Find(std::string_view path) const {
+  const std::string_view wanted = UpToZero(path);
+  for (INT_PTR i = 0; i < GetCount(); ++i) {
+    if (SamePath(Path(i), wanted)) return i;
+  }
+  return -1;
+}
+
+ListState ReadListFileHolding(const CString& name, long maxEntries, ListLines& lines, bool& tooManyChecked,
+                              CFile& file) {
+  lines.RemoveAll();
   tooManyChecked = false;
   CFileException error;
   if (name.IsEmpty() || !file.Open(name, CFile::modeRead | CFile::shareDenyNone, &error)) {
@@ -93,37 +211,49 @@ ListState ReadListFileHolding(const CString& name, long maxEntries, EntryParts p
   // A limit below zero holds nothing, so nothing is demoted either.
   const long mostChecked = std::max(maxEntries, 0L) / 2;
   long checked = 0;
-  std::vector<CString> lines;
-  // Room for a list of the usual size at once; a larger limit grows as read.
-  lines.reserve(static_cast<std::size_t>(std::clamp(maxEntries, 0L, 64L)));
+  // Room for a list of the usual size at once; a larger one grows as read.
+  lines.m_lines.reserve(static_cast<std::size_t>(std::clamp(maxEntries, 0L, 64L)));
+  lines.m_paths.reserve(4096);
   LineReader reader(file);
-  for (std::string bytes; static_cast<long>(lines.size()) < maxEntries && reader.Next(bytes); bytes.clear()) {
-    CString line(std::move(bytes));
-    line.TrimRight();
-    if (line.IsEmpty()) continue;
-    const char flag = line.GetString()[0];
-    if (flag != '1' && flag != '0') line = "0" + line;
-    if (flag == '1' && ++checked > mostChecked) line.SetAt(0, '0');
-    lines.push_back(std::move(line));
-  }
-  // Sized once: growing would copy every entry made so far at each step.
-  entries.SetSize(static_cast<INT_PTR>(lines.size()));
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    CRecentModelEntry& entry = entries[static_cast<INT_PTR>(i)];
-    if (parts == EntryParts::Whole) {
-      entry = CRecentModelEntry(lines[i]);
-      continue;
-    }
-    // What the entry line constructor sets of these two, without its copies.
-    entry.m_bChecked = lines[i].GetString()[0] == '1';
-    entry.m_strPath = std::move(lines[i]);
-    entry.m_strPath.Delete(0);
+  for (std::string_view text; lines.GetCount() < maxEntries && reader.Next(text);) {
+    // The flag is never white space, so trimming the path alone trims the
+    // line; a line without a flag is all path, and unchecked.
+    const char flag = text.empty() ? '\0' : text.front();
+    const bool flagged = flag == '1' || flag == '0';
+    if (flagged) text.remove_prefix(1);
+    text = TrimRight(text);
+    if (!flagged && text.empty()) continue;
+    lines.AddRead(flag == '1' && ++checked <= mostChecked, text);
   }
   tooManyChecked = checked > mostChecked;
   return ListState::Read;
 }
 
-void WriteListFile(const CString& name, const EntryArray& entries, long maxEntries) {
+ListState ReadListFile(const CString& name, long maxEntries, ListLines& lines, bool& tooManyChecked) {
+  CFile file;
+  const ListState state = ReadListFileHolding(name, maxEntries, lines, tooManyChecked, file);
+  if (state == ListState::Read) file.Close();
+  return state;
+}
+
+ListState ReadListFile(const CString& name, long maxEntries, EntryArray& entries, bool& tooManyChecked) {
+  entries.RemoveAll();
+  ListLines lines;
+  const ListState state = ReadListFile(name, maxEntries, lines, tooManyChecked);
+  // Sized once: growing would copy every entry made so far at each step.
+  entries.SetSize(lines.GetCount());
+  for (INT_PTR i = 0; i < lines.GetCount(); ++i) {
+    const std::string_view path = lines.Path(i);
+    std::string line;
+    line.reserve(path.size() + 1);
+    line += lines.IsChecked(i) ? '1' : '0';
+    line += path;
+    entries[i] = CRecentModelEntry(CString(std::move(line)));
+  }
+  return state;
+}
+
+void WriteListFile(const CString& name, const ListLines& lines, long maxEntries) {
   if (name.IsEmpty()) return;
   // The rename would pass over an exclusive holder's lock, so honour it
   // here; the shared open is kept until the new list is in place.
@@ -133,10 +263,18 @@ void WriteListFile(const CString& name, const EntryArray& entries, long maxEntri
       error.m_cause == CFileException::sharingViolation) {
     return;
   }
-  ReplaceListFile(name, entries, maxEntries, current);
+  ReplaceListFile(name, lines, maxEntries, current);
 }
 
-void ReplaceListFile(const CString& name, const EntryArray& entries, long maxEntries, CFile& guard) {
+void WriteListFile(const CString& name, const EntryArray& entries, long maxEntries) {
+  ListLines lines;
+  for (INT_PTR i = 0; i < entries.GetSize() && lines.GetCount() < maxEntries; ++i) {
+    lines.Add(entries[i].m_bChecked, entries[i].m_strPath.GetStdString());
+  }
+  WriteListFile(name, lines, maxEntries);
+}
+
+void ReplaceListFile(const CString& name, const ListLines& lines, long maxEntries, CFile& guard) {
   if (name.IsEmpty()) return;
   AtomicReplacement replacement(name.GetStdString(), Durability::PowerLoss);
   if (replacement.Create() != 0) return;
@@ -147,22 +285,11 @@ void ReplaceListFile(const CString& name, const EntryArray& entries, long maxEnt
   };
   // The lines go through the temporary file's own handle: opening it again
   // as a text file would cost an open, a lock, a truncation and a close.
-  std::string text;
-  text.reserve(kWriteChunk);
-  long written = 0;
-  for (INT_PTR i = 0; i < entries.GetSize() && written < maxEntries; ++i) {
-    const CRecentModelEntry& entry = entries[i];
-    if (!FitsOnOneLine(entry.m_strPath)) continue;
-    text += entry.m_bChecked ? '1' : '0';
-    text += entry.m_strPath.GetStdString();
-    text += "\r\n";
-    ++written;
-    if (text.size() >= kWriteChunk) {
-      check(replacement.Write(text.data(), text.size()));
-      text.clear();
-    }
+  PieceWriter writer(replacement);
+  for (INT_PTR i = 0; i < lines.GetCount() && i < maxEntries; ++i) {
+    check(writer.AppendLine(lines.IsChecked(i) ? '1' : '0', lines.Path(i)));
   }
-  if (!text.empty()) check(replacement.Write(text.data(), text.size()));
+  check(writer.Flush());
   // Windows refuses to rename over a file anyone holds open, our own read included.
   if (kReplaceNeedsTargetClosed) guard.Abort();
   check(replacement.Commit());

@@ -9,6 +9,10 @@
 #include <kelmshore/platform/file.h>
 
 #include <chrono>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace kelmshore::detail {
 
@@ -20,33 +24,63 @@ enum class ListState {
   Unreadable,  // the file exists but cannot be opened (held, no permission)
 };
 
-// What a read fills in of each entry: all of it, for callers that see the
-// entries, or only the path and the check mark, which are all that finding,
-// reordering and saving look at.
-enum class EntryParts { Whole, PathAndMark };
+// The list as its file holds it: a check mark and a path per line, and
+// nothing of the rest of an entry. Changes and look-ups work on it, so that
+// they make no entry and no string per line; the paths lie end to end in
+// one string.
+class ListLines {
+ public:
+  INT_PTR GetCount() const { return static_cast<INT_PTR>(m_lines.size()); }
+  std::string_view Path(INT_PTR i) const;
+  bool IsChecked(INT_PTR i) const { return m_lines[static_cast<std::size_t>(i)].checked; }
 
-// Fills entries (emptied first) from the first maxEntries non-empty lines.
+  // A path holding a line end is left out: it would split its line in two
+  // on the next read.
+  void InsertAt(INT_PTR at, bool checked, std::string_view path);
+  void Add(bool checked, std::string_view path) { InsertAt(GetCount(), checked, path); }
+  void RemoveAt(INT_PTR at) { m_lines.erase(m_lines.begin() + at); }
+  void RemoveAll();
+  // The first line whose path matches, as CString::CompareNoCase compares; -1 when none.
+  INT_PTR Find(std::string_view path) const;
+
+ private:
+  friend ListState ReadListFileHolding(const CString& name, long maxEntries, ListLines& lines, bool& tooManyChecked,
+                                       CFile& file);
+  // For a line of the file, which a line end cannot be in.
+  void AddRead(bool checked, std::string_view path);
+
+  struct Line {
+    std::size_t offset;
+    std::size_t length;
+    bool checked;
+  };
+  std::string m_paths;
+  std::vector<Line> m_lines;
+};
+
+// Fills lines (emptied first) from the first maxEntries non-empty lines.
 // Checked lines past half of maxEntries load unchecked; tooManyChecked tells
 // whether there were any. A read error after the open throws CFileException*.
-ListState ReadListFile(const CString& name, long maxEntries, EntryArray& entries, bool& tooManyChecked,
-                       EntryParts parts = EntryParts::Whole);
+// When Read, the file is left open in file for the caller's save: the
+// shared open of the read then stands guard until the new list is in
+// place, and ReplaceListFile needs no open of its own to check.
+ListState ReadListFileHolding(const CString& name, long maxEntries, ListLines& lines, bool& tooManyChecked,
+                              CFile& file);
+ListState ReadListFile(const CString& name, long maxEntries, ListLines& lines, bool& tooManyChecked);
+// The same as whole entries.
+ListState ReadListFile(const CString& name, long maxEntries, EntryArray& entries, bool& tooManyChecked);
 
-// The same, leaving the file open in file (when Read) for the caller's
-// save: the shared open of the read then stands guard until the new list
-// is in place, and ReplaceListFile needs no open of its own to check.
-ListState ReadListFileHolding(const CString& name, long maxEntries, EntryParts parts, EntryArray& entries,
-                              bool& tooManyChecked, CFile& file);
-
-// Replaces the file with the first maxEntries entries that a line can hold,
-// through a temporary file renamed over it. Leaves the file as it is when
-// the temporary file cannot be written or another opener holds the file
-// exclusively. A write, sync or rename error throws CFileException*, the
-// file intact (but for a failed sync of the folder after the rename).
+// Replaces the file with the first maxEntries lines, through a temporary
+// file renamed over it. Leaves the file as it is when the temporary file
+// cannot be written or another opener holds the file exclusively. A write,
+// sync or rename error throws CFileException*, the file intact (but for a
+// failed sync of the folder after the rename).
+void WriteListFile(const CString& name, const ListLines& lines, long maxEntries);
 void WriteListFile(const CString& name, const EntryArray& entries, long maxEntries);
 // WriteListFile for a caller whose shared open of the file, held from its
 // read in guard, has already ruled out an exclusive holder. The guard is
 // closed before the rename where the system refuses to rename over it.
-void ReplaceListFile(const CString& name, const EntryArray& entries, long maxEntries, CFile& guard);
+void ReplaceListFile(const CString& name, const ListLines& lines, long maxEntries, CFile& guard);
 
 // Updates hold the lock of this file beside the list across their read,
 // change and save; past the wait they leave the list as it is.

@@ -81,6 +81,27 @@ TEST_F(CMRUModelTest, ReorderPutsTheEntryAtTheTopOfItsSection) {
   }
 }
 
+// Entries that change places keep every field, not only the path and the
+// check mark that the file holds.
+TEST_F(CMRUModelTest, EntriesThatChangePlacesKeepEveryField) {
+  CMRUModel list;
+  EntryArray entries = Entries({"1/m/A.dat", "1/n/C.dat", "0/o/B.dat", "0/p/D.dat"});
+  list.ReorderMRUList("0/m/A.dat", entries);  // down
+  list.ReorderMRUList("1/p/D.dat", entries);  // up
+  list.ReorderMRUList("0/q/E.dat", entries);  // new
+  list.RemoveFromList("0/n/C.dat", entries);
+  const Lines expected = {"1/p/D.dat", "0/q/E.dat", "0/m/A.dat", "0/o/B.dat"};
+  ASSERT_EQ(EntryLines(entries), expected);
+  for (INT_PTR i = 0; i < entries.GetSize(); ++i) {
+    SCOPED_TRACE(expected[static_cast<std::size_t>(i)]);
+    const CRecentModelEntry fresh(expected[static_cast<std::size_t>(i)].c_str());
+    EXPECT_EQ(entries[i].m_strFolder, fresh.m_strFolder);
+    EXPECT_EQ(entries[i].m_strTitle, fresh.m_strTitle);
+    EXPECT_EQ(entries[i].m_strModelName, fresh.m_strModelName);
+    EXPECT_EQ(entries[i].m_strFileName, fresh.m_strFileName);
+  }
+}
+
 TEST_F(CMRUModelTest, RemoveTakesOnlyTheFirstMatch) {
   CMRUModel list;
   EntryArray entries = Entries({"0/B.dat", "1/A.dat", "0/a.dat"});
@@ -98,6 +119,36 @@ TEST_F(CMRUModelTest, UpdateReplacesTheEntryWhateverItsLetterCase) {
   EXPECT_EQ(ReadList(), Stored({"1/a.dat", "0/models/PUMP.dat", "0/b.dat"}));
   list.RemoveFromMRUList("1/A.DAT");
   EXPECT_EQ(ReadList(), Stored({"0/models/PUMP.dat", "0/b.dat"}));
+}
+
+// Paths of one folder share their first bytes: a match must still fold
+// whole characters, also where the first differing byte is not a
+// character's first, and characters of different lengths.
+TEST_F(CMRUModelTest, PathsMatchWholeCharactersFoldedInTheActiveCodePage) {
+  struct Case {
+    const char* locale;
+    std::string stored;
+    std::string wanted;
+    bool same;
+  };
+  const Case cases[] = {
+      {"C.UTF-8", "/m/\xC3\x84pfel.dat", "/m/\xC3\xA4pfel.dat", true},  // A and a with diaeresis
+      {"C.UTF-8", "/m/kiln.dat", "/m/\xE2\x84\xAAiln.dat", true},        // the Kelvin sign folds to k
+      {"C.UTF-8", "/m/Area 1/x.dat", "/m/AREA 12/x.dat", false},
+      {"ja_JP.SJIS", "/m/\x82\x60.dat", "/m/\x82\x81.dat", true},  // fullwidth A and a
+      {"ja_JP.SJIS", "/m/\x95\x5C.dat", "/m/\x95\x5D.dat", false},  // two kanji
+      {"en_US.CP1252", "/m/\xC4pfel.dat", "/m/\xE4pfel.dat", true},
+  };
+  const auto coverage = kelmshore::test::ForEachLocale(cases, [this](const Case& c) {
+    SCOPED_TRACE(c.locale + (" " + c.wanted));
+    WriteList(Stored({"1" + c.stored, "0/other.dat"}));
+    CMRUModel list;
+    EXPECT_EQ(list.IsPresentAndCheckedInMRUList(("0" + c.wanted).c_str()), c.same);
+    list.UpdateMRUList(("0" + c.wanted).c_str());
+    EXPECT_EQ(ReadList(), c.same ? Stored({"0" + c.wanted, "0/other.dat"})
+                                 : Stored({"1" + c.stored, "0" + c.wanted, "0/other.dat"}));
+  });
+  if (coverage.ran == 0) GTEST_SKIP() << coverage.missing;
 }
 
 TEST_F(CMRUModelTest, ReaderToleratesLineEndsBlankLinesAndMissingFlags) {
@@ -124,15 +175,19 @@ TEST_F(CMRUModelTest, ReaderToleratesLineEndsBlankLinesAndMissingFlags) {
 }
 
 // The reader takes the file in pieces of 16 KiB: a line may span several,
-// and a CR LF may be split between two.
+// and a CR LF may be split between two. The save writes pieces of the same
+// size, which a line may fill exactly or overrun.
 TEST_F(CMRUModelTest, LinesSpanningReadPiecesLoadWhole) {
   const std::string longPath = "/models/" + std::string(40000, 'p') + ".dat";
-  for (const std::size_t firstLength : {std::size_t{16383}, std::size_t{16384}, std::size_t{100}}) {
+  for (const std::size_t firstLength :
+       {std::size_t{16382}, std::size_t{16383}, std::size_t{16384}, std::size_t{100}}) {
     SCOPED_TRACE("first line of " + std::to_string(firstLength) + " bytes");
     const std::string first = "0/" + std::string(firstLength - 2, 'f');
     WriteList(first + "\r\n1" + longPath + "\r0/models/last.dat\n");
     CMRUModel list;
     EXPECT_EQ(LoadedLines(list), (Lines{first, "1" + longPath, "0/models/last.dat"}));
+    list.UpdateMRUList("0/models/last.dat");
+    EXPECT_EQ(ReadList(), Stored({"0/models/last.dat", first, "1" + longPath}));
   }
 }
 
@@ -248,6 +303,23 @@ TEST_F(CMRUModelTest, SaveLeavesNoTemporaryFileBehind) {
   for (const auto& item : std::filesystem::directory_iterator(m_folder)) names.push_back(item.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"veltranex.mru", "veltranex.mru.lock"}));
+}
+
+// The new list takes the old one's permissions, also those that the
+// umask (usually 022) would narrow on a plain create.
+TEST_F(CMRUModelTest, UpdateKeepsTheListsPermissions) {
+  KELMSHORE_POSIX_ONLY("mode bits are POSIX's");
+  namespace fs = std::filesystem;
+  CMRUModel list;
+  list.UpdateMRUList("0/m/a.dat");
+  for (const fs::perms mode : {fs::perms::owner_read | fs::perms::owner_write, fs::perms::all,
+                               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                   fs::perms::group_write | fs::perms::others_read | fs::perms::others_write}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    fs::permissions(ListPath(), mode);
+    list.UpdateMRUList("0/m/b.dat");
+    EXPECT_EQ(fs::status(ListPath()).permissions(), mode);
+  }
 }
 
 KELMSHORE_CHILD_ENTRY(UpdateTheListPastALimit) {

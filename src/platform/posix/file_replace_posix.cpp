@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <fcntl.h>
 #include <random>
 #include <sys/random.h>
@@ -42,8 +41,9 @@ std::string RandomSuffix() {
     std::random_device entropy;
     value = (static_cast<unsigned long long>(entropy()) << 32) ^ entropy();
   }
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", value);
+  // Sixteen hex digits, as "%016llx" writes them, without the formatter.
+  std::string text(16, '0');
+  for (auto digit = text.rbegin(); digit != text.rend(); ++digit, value >>= 4) *digit = "0123456789abcdef"[value & 0xF];
   return text;
 }
 
@@ -118,8 +118,11 @@ int AtomicReplacement::Create() {
     std::string candidate = folder + "." + name + "." + RandomSuffix() + ".tmp";
     const int fd = ::openat(FolderHandle(m_folder), NameWithin(m_folder, candidate), kTempFlags, mode);
     if (fd >= 0) {
-      // The umask must not narrow an existing target's permissions.
-      if (mode != 0666) ::fchmod(fd, mode);
+      // The umask must not narrow an existing target's permissions. Only a
+      // look at what the create made tells whether it did: the umask cannot
+      // be read without being set.
+      struct stat created {};
+      if (found == 0 && (::fstat(fd, &created) != 0 || (created.st_mode & 07777) != mode)) ::fchmod(fd, mode);
       m_tempPath = std::move(candidate);
       m_handle = fd;
       return 0;
