@@ -280,7 +280,7 @@ void SerializeInto(const NodeCore* node, Output& out) {
       if (only != nullptr && only == element->lastChild && only->type == NODE_TEXT && !element->hasAttributes) {
         // The commonest shape, written whole: an element holding one text.
         const std::string_view name = StoredString(element->name);
-        const std::string_view text = ValueOf(only);
+        const std::string_view text = StoredString(static_cast<const TextCore*>(only)->value);
         const std::size_t escape = NextTextEscape(text, 0);
         if (escape == text.size()) {
           out.append(StartTagOf(name), text, EndTagOf(name));
