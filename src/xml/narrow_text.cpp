@@ -111,15 +111,14 @@ NodeCore* NewElementFromNarrow(Tree& tree, const char* name) {
 
 NodeCore* NewTextFromNarrow(Tree& tree, const char* text) {
   if (text == nullptr) text = "";
-  // Short texts (numbers, flags) are measured and checked in one pass.
-  constexpr std::size_t kShort = 8;
+  // The shortest texts (numbers, flags) are measured and checked in one
+  // pass; longer ones are measured first, then checked many bytes at a time.
+  constexpr std::size_t kShort = 4;
   std::size_t size = 0;
-  while (size <= kShort && text[size] != '\0' && !IsRefused(static_cast<unsigned char>(text[size]), true)) ++size;
+  while (size < kShort && text[size] != '\0' && !IsRefused(static_cast<unsigned char>(text[size]), true)) ++size;
   if (text[size] == '\0') return NewText(tree, std::string_view(text, size));
-  if (size > kShort) {
-    const std::string_view view(text);
-    if (IsPlainPortableAscii(view.substr(size))) return NewText(tree, view);
-  }
+  const std::string_view view(text);
+  if (size == kShort && IsPlainPortableAscii(view)) return NewText(tree, view);
   const NarrowToUtf8 utf8(text);
   return NewNode(tree, NODE_TEXT, {}, utf8.View());
 }

@@ -79,15 +79,17 @@ std::string_view EscapeOf(char c) {
   }
 }
 
-// Text escapes '&', '<', '>' and CR.
-void AppendText(Output& out, std::string_view text) {
+// Text escapes '&', '<', '>' and CR; at is where the first of them is.
+void AppendEscapedText(Output& out, std::string_view text, std::size_t at) {
   std::size_t start = 0;
-  for (std::size_t at = NextTextEscape(text, 0); at < text.size(); at = NextTextEscape(text, start)) {
+  for (; at < text.size(); at = NextTextEscape(text, start)) {
     out.append(text.data() + start, at - start).append(EscapeOf(text[at]));
     start = at + 1;
   }
   out.append(text.data() + start, text.size() - start);
 }
+
+void AppendText(Output& out, std::string_view text) { AppendEscapedText(out, text, NextTextEscape(text, 0)); }
 
 // An attribute value escapes '"', LF and tab too, which attribute
 // normalisation would turn into spaces; CR, as in text, so that a reader's
@@ -278,9 +280,15 @@ void SerializeInto(const NodeCore* node, Output& out) {
       if (only != nullptr && only == element->lastChild && only->type == NODE_TEXT && !element->hasAttributes) {
         // The commonest shape, written whole: an element holding one text.
         const std::string_view name = StoredString(element->name);
-        out.append(StartTagOf(name));
-        AppendText(out, ValueOf(only));
-        out.append(EndTagOf(name));
+        const std::string_view text = StoredString(static_cast<const TextCore*>(only)->value);
+        const std::size_t escape = NextTextEscape(text, 0);
+        if (escape == text.size()) {
+          out.append(StartTagOf(name), text, EndTagOf(name));
+        } else {
+          out.append(StartTagOf(name));
+          AppendEscapedText(out, text, escape);
+          out.append(EndTagOf(name));
+        }
       } else {
         AppendStartTag(out, element);
         if (element->firstChild != nullptr) {

@@ -43,6 +43,20 @@ class Output {
     return *this;
   }
   Output& append(const char* text, std::size_t size) { return append(std::string_view(text, size)); }
+  // Three pieces with one check for room: an element holding one text is
+  // written so. The cursor is kept apart, as stores through a char pointer
+  // would make the members be read again after each piece.
+  Output& append(std::string_view a, std::string_view b, std::string_view c) {
+    const std::size_t size = a.size() + b.size() + c.size();
+    if (size > m_capacity - m_size) return append(a).append(b).append(c);
+    char* to = m_data + m_size;
+    m_size += size;
+    CopyBytes(to, a.data(), a.size());
+    to += a.size();
+    CopyBytes(to, b.data(), b.size());
+    CopyBytes(to + b.size(), c.data(), c.size());
+    return *this;
+  }
   void push_back(char c) {
     if (m_size == m_capacity) {
       Overflow(std::string_view(&c, 1));

@@ -64,7 +64,7 @@ struct BuildPlace {
   }
 };
 
-BuildPlace BuildPlaceOf(CXMLDOMDocument2& document, CXMLDOMElement& current) {
+inline BuildPlace BuildPlaceOf(CXMLDOMDocument2& document, CXMLDOMElement& current) {
   NodeCore* parent = CoreOf(current.P());
   IXMLDOMDocument2* held = document.P();
   if (parent != nullptr && held != nullptr) {
@@ -88,6 +88,14 @@ BuildPlace BuildPlaceAround(NodeCore* element, CXMLDOMDocument2& document, CXMLD
     return {nullptr, nullptr};
   }
   return {tree, parent};
+}
+
+// The wrapper of a new element of the engine. Its first reference is taken
+// here: the node's class is final, so the count goes up without a call.
+CXMLDOMElement WrapNew(NodeCore* element) {
+  kelmshore::detail::ElementNode* object = kelmshore::detail::ObjectOf<kelmshore::detail::ElementNode>(element);
+  object->AddRef();
+  return CXMLDOMElement(object, 0);
 }
 
 }  // namespace
@@ -157,9 +165,7 @@ CXMLDOMElement XMLProcessor::CreateElement(const char* name) {
   NodeCore* core = place.tree != nullptr ? kelmshore::detail::NewElementFromNarrow(*place.tree, name) : nullptr;
   if (place.tree != nullptr && core == nullptr) AfxThrowComException(E_INVALIDARG);
   // One object for both ways, so that it is returned without a copy.
-  CXMLDOMElement element = core != nullptr
-                               ? CXMLDOMElement(kelmshore::detail::ObjectOf<kelmshore::detail::ElementNode>(core), 1)
-                               : m_Document.CreateElement(name);
+  CXMLDOMElement element = core != nullptr ? WrapNew(core) : m_Document.CreateElement(name);
   if (core == nullptr) {
     Append(m_CurrentElement, element);
   } else if (place.ParentTakesNewNodes()) {
