@@ -10,22 +10,81 @@
 #include <unordered_set>
 #include <vector>
 
+#if defined(__SSE2__) && defined(__GNUC__)
+#include <emmintrin.h>
+#endif
+
 namespace kelmshore::detail {
 namespace {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 bool IsBlank(std::string_view text) {
-  if (!text.empty() && !IsSpace(text.front())) return false;  // the usual case, decided at once
-  return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+  for (const char c : text) {
+    if (!IsSpace(c)) return false;
+  }
+  return true;
 }
 
 // The bytes a name may hold: ASCII name characters, and any byte past
-// ASCII, the whole name being checked by IsXmlName then.
-bool IsNameByte(char c) {
-  const auto b = static_cast<unsigned char>(c);
-  return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '_' || b == ':' ||
-         b == '-' || b == '.' || b >= 0x80;
+// ASCII, the whole name being checked by IsXmlName then. A table: names
+// are most of what a log's markup is.
+struct NameBytes {
+  bool is[256] = {};
+  constexpr NameBytes() {
+    for (int b = 0; b < 256; ++b) {
+      is[b] = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '_' || b == ':' ||
+              b == '-' || b == '.' || b >= 0x80;
+    }
+  }
+};
+constexpr NameBytes kNameBytes;
+
+bool IsNameByte(char c) { return kNameBytes.is[static_cast<unsigned char>(c)]; }
+
+// The bytes text or an attribute value keeps as they are, with nothing to
+// decode, check or change: printable ASCII but '&' in both and the ']' of
+// a "]]>" in text; text keeps tab and LF, which a value makes spaces.
+struct PlainBytes {
+  bool text[256] = {};
+  bool value[256] = {};
+  constexpr PlainBytes() {
+    for (int b = 0x20; b < 0x80; ++b) text[b] = value[b] = b != '&';
+    text[']'] = false;
+    text['\t'] = text['\n'] = true;
+    value['<'] = false;
+  }
+};
+constexpr PlainBytes kPlainBytes;
+
+// How many plain bytes data starts with; sixteen at a time where the
+// processor can, as a text may be megabytes long.
+template <bool kValue>
+std::size_t PlainPrefix(std::string_view data) {
+  const bool* plain = kValue ? kPlainBytes.value : kPlainBytes.text;
+  std::size_t i = 0;
+#if defined(__SSE2__) && defined(__GNUC__)
+  // Bytes from 0x80 on compare as negative, below a space; a hit may still
+  // be plain (tab, LF), which the table decides.
+  const __m128i space = _mm_set1_epi8(' ');
+  const __m128i ampersand = _mm_set1_epi8('&');
+  const __m128i other = _mm_set1_epi8(kValue ? '<' : ']');
+  while (i + 16 <= data.size()) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data.data() + i));
+    const __m128i hits = _mm_or_si128(_mm_cmplt_epi8(bytes, space),
+                                      _mm_or_si128(_mm_cmpeq_epi8(bytes, ampersand), _mm_cmpeq_epi8(bytes, other)));
+    const int mask = _mm_movemask_epi8(hits);
+    if (mask == 0) {
+      i += 16;
+      continue;
+    }
+    i += static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    if (!plain[static_cast<unsigned char>(data[i])]) return i;
+    ++i;
+  }
+#endif
+  while (i < data.size() && plain[static_cast<unsigned char>(data[i])]) ++i;
+  return i;
 }
 
 int HexDigit(char c) {
@@ -147,7 +206,17 @@ class MarkupParser {
 
   std::string_view NormalizeLineEnds(std::string_view text) {
     m_scratch.clear();
-    AppendNormalized(text, m_scratch);
+    while (!text.empty()) {
+      const auto* cr = static_cast<const char*>(std::memchr(text.data(), '\r', text.size()));
+      if (cr == nullptr) {
+        m_scratch.append(text);
+        break;
+      }
+      const auto run = static_cast<std::size_t>(cr - text.data());
+      m_scratch.append(text.data(), run).push_back('\n');
+      text.remove_prefix(run + 1);
+      if (!text.empty() && text.front() == '\n') text.remove_prefix(1);
+    }
     return m_scratch;
   }
 
@@ -192,7 +261,10 @@ class MarkupParser {
     if (!ReadStartTag(m_tree->Root())) return false;
     while (!m_open.empty()) {
       NodeCore* parent = m_open.back();
-      const auto* open = static_cast<const char*>(std::memchr(m_at, '<', Left()));
+      // Most runs between tags are indentation, seen through without a call.
+      const char* open = m_at;
+      while (open < m_end && IsSpace(*open)) ++open;
+      if (open == m_end || *open != '<') open = static_cast<const char*>(std::memchr(open, '<', m_end - open));
       if (open == nullptr) return Fail("the document ends inside an element");
       if (open != m_at) {
         if (!AddText(parent, std::string_view(m_at, static_cast<std::size_t>(open - m_at)))) return false;
@@ -293,33 +365,65 @@ class MarkupParser {
     const std::string_view raw(m_at, static_cast<std::size_t>(close - m_at));
     m_at = close + 1;
     std::string_view value;
-    if (!ReadAttributeValue(raw, value)) return nullptr;
+    if (!Decode<true>(raw, value)) return nullptr;
     return NewLeaf(*m_tree, NODE_ATTRIBUTE, m_tree->Name(name), m_tree->StoreText(value));
   }
 
-  // The value as XML normalises it: references replaced, each white space
-  // character (after line ends became LF) a space.
-  bool ReadAttributeValue(std::string_view raw, std::string_view& value) {
-    if (Contains(raw, '<')) return Fail("an attribute value holds '<'");
-    if (!IsXmlText(raw)) return Fail("the document holds a character XML does not allow");
-    std::size_t i = 0;
-    while (i < raw.size() && raw[i] != '&' && raw[i] != '\t' && raw[i] != '\n' && raw[i] != '\r') ++i;
+  // Text or an attribute value as XML reads it: checked, references
+  // replaced, line ends made LF, and in a value each white space character
+  // a space. Only a text that changes is copied to the scratch.
+  template <bool kValue>
+  bool Decode(std::string_view raw, std::string_view& decoded) {
+    std::size_t i = PlainPrefix<kValue>(raw);
     if (i == raw.size()) {
-      value = raw;
+      decoded = raw;
       return true;
     }
-    m_scratch.assign(raw.data(), i);
+    std::size_t kept = 0;  // raw[kept, i) is still to be copied
+    bool changed = false;
+    const auto change = [&](std::size_t skipped, std::string_view replacement) {
+      if (!changed) m_scratch.clear();
+      changed = true;
+      m_scratch.append(raw.data() + kept, i - kept).append(replacement);
+      i += skipped;
+      kept = i;
+    };
     while (i < raw.size()) {
       const char c = raw[i];
+      const auto byte = static_cast<unsigned char>(c);
       if (c == '&') {
+        if (!changed) m_scratch.clear();
+        changed = true;
+        m_scratch.append(raw.data() + kept, i - kept);
         if (!ReadReference(raw, i, m_scratch)) return false;
-        continue;
+        kept = i;
+      } else if (c == '\r') {
+        change(i + 1 < raw.size() && raw[i + 1] == '\n' ? 2 : 1, kValue ? " " : "\n");
+      } else if (kValue && (c == '\t' || c == '\n')) {
+        change(1, " ");
+      } else if (kValue && c == '<') {
+        return Fail("an attribute value holds '<'");
+      } else if (!kValue && c == ']') {
+        if (raw.compare(i, 3, "]]>") == 0) return Fail("text holds \"]]>\"");
+        ++i;
+      } else if (byte >= 0x80) {
+        std::size_t consumed = 1;
+        const std::uint32_t code = DecodeUtf8(raw.data() + i, raw.size() - i, consumed);
+        if (code == kInvalidCodePoint || !IsXmlChar(code)) return Fail("the document holds a character XML does not allow");
+        i += consumed;
+      } else if (byte < 0x20 && c != '\t' && c != '\n') {
+        return Fail("the document holds a character XML does not allow");
+      } else {
+        ++i;
       }
-      if (c == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
-      m_scratch.push_back(IsSpace(c) ? ' ' : c);
-      ++i;
+      i += PlainPrefix<kValue>(raw.substr(i));
     }
-    value = m_scratch;
+    if (!changed) {
+      decoded = raw;
+      return true;
+    }
+    m_scratch.append(raw.data() + kept, raw.size() - kept);
+    decoded = m_scratch;
     return true;
   }
 
@@ -366,44 +470,22 @@ class MarkupParser {
 
   bool AddText(NodeCore* parent, std::string_view raw) {
     if (!m_preserve && IsBlank(raw)) return true;
-    if (!IsXmlText(raw)) return Fail("the document holds a character XML does not allow");
-    if (Contains(raw, ']') && raw.find("]]>") != std::string_view::npos) return Fail("text holds \"]]>\"");
-    std::string_view text = raw;
-    if (Contains(raw, '&')) {
-      m_scratch.clear();
-      std::size_t i = 0;
-      while (i < raw.size()) {
-        const std::size_t amp = raw.find('&', i);
-        const std::size_t run = amp == std::string_view::npos ? raw.size() : amp;
-        AppendNormalized(raw.substr(i, run - i), m_scratch);
-        i = run;
-        if (i < raw.size() && !ReadReference(raw, i, m_scratch)) return false;
-      }
-      text = m_scratch;
-      if (!m_preserve && IsBlank(text)) return true;
-    } else if (Contains(raw, '\r')) {
-      text = NormalizeLineEnds(raw);
-    }
+    std::string_view text;
+    if (!Decode<false>(raw, text)) return false;
+    // Blank after its references were read, as the DOM has it.
+    if (!m_preserve && text.data() != raw.data() && IsBlank(text)) return true;
     AppendNew(parent, NewText(*m_tree, text));
     return true;
   }
 
-  // Text with its line ends made LF, appended to out.
-  static void AppendNormalized(std::string_view text, std::string& out) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      if (text[i] != '\r') {
-        out.push_back(text[i]);
-        continue;
-      }
-      out.push_back('\n');
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    }
-  }
-
   bool ReadEndTag() {
     m_at += 2;
-    const std::string_view name = ReadName();
-    if (name != NameOf(m_open.back())) return Fail("an end tag does not match its start tag");
+    // Compared where it stands: the name can only be the open element's.
+    const std::string_view name = NameOf(m_open.back());
+    if (Left() <= name.size() || std::memcmp(m_at, name.data(), name.size()) != 0 || IsNameByte(m_at[name.size()])) {
+      return Fail("an end tag does not match its start tag");
+    }
+    m_at += name.size();
     SkipSpace();
     if (m_at == m_end || *m_at != '>') return Fail("an end tag is not well formed");
     ++m_at;
