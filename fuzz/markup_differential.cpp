@@ -152,7 +152,9 @@ MarkupVerdict CompareWithLibxml2(std::string_view utf8) {
   const bool dtd = utf8.find("<!DOCTYPE") != std::string_view::npos;
   const bool deep = verdict.ourReason == "elements are nested too deeply";
   const bool namespaces = verdict.theirs && context->nsWellFormed == 0;
-  verdict.comparable = !dtd && !deep && !namespaces;
+  // libxml2 reads a zero byte after the root as the end of the text.
+  const bool zeroByte = verdict.theirs && !verdict.ours && utf8.find('\0') != std::string_view::npos;
+  verdict.comparable = !dtd && !deep && !namespaces && !zeroByte;
   return verdict;
 }
 

@@ -1,7 +1,8 @@
 // Our parser beside libxml2, strict and offline, on the same UTF-8 text:
 // each takes it or refuses it, and what both take must read as the same
-// tree. libxml2 reads a DTD, which we refuse, and checks namespaces, which
-// we leave to the names' shape: such inputs are not compared.
+// tree. libxml2 reads a DTD, which we refuse, checks namespaces, which we
+// leave to the names' shape, and stops at a zero byte after the root, which
+// we refuse: such inputs are not compared.
 #pragma once
 
 #include <string>

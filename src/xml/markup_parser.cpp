@@ -50,9 +50,9 @@ struct PlainBytes {
   bool value[256] = {};
   constexpr PlainBytes() {
     for (int b = 0x20; b < 0x80; ++b) text[b] = value[b] = b != '&';
-    text[']'] = false;
-    text['\t'] = text['\n'] = true;
-    value['<'] = false;
+    text[int{']'}] = false;
+    text[int{'\t'}] = text[int{'\n'}] = true;
+    value[int{'<'}] = false;
   }
 };
 constexpr PlainBytes kPlainBytes;

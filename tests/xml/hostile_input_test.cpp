@@ -72,11 +72,21 @@ TEST(HostileInputTest, EachLoadFailsCleanly) {
       // Names are written back as they were read, so only XML's names load.
       {"instruction target not in UTF-8", "<?\x9A\x9A data?><a/>", FALSE},
       {"element name with a character XML does not allow", "<a\xC3\x97/>", FALSE},
-      // pugixml would cut the text off there.
+      // A zero byte would cut the text off in a C string.
       {"reference to U+0000 in text", "<a>x&#0;y</a>", FALSE},
       {"reference to U+0000 in an attribute", "<a b=\"x&#x00;y\"/>", FALSE},
       {"reference that wraps round to U+0000", "<a>x&#4294967296;y&#x100000000;</a>", FALSE},
       {"reference to U+0000 before zero bytes", std::string("<a>&#0;(</a\0\0>", 14), FALSE},
+      // Not well formed, though a laxer parser would take them.
+      {"undefined entity", "<a>&nbsp;</a>", FALSE},
+      {"]]> in text", "<a>]]></a>", FALSE},
+      {"-- in a comment", "<a><!-- x -- y --></a>", FALSE},
+      {"raw control in text", "<a>\x01</a>", FALSE},
+      {"broken UTF-8 in an attribute", "<a b=\"\xC3\"/>", FALSE},
+      {"reference to a surrogate", "<a>&#xD800;</a>", FALSE},
+      {"CDATA outside the root", "<a/><![CDATA[ ]]>", FALSE},
+      {"zero bytes after the root", std::string("<a/>\n\0\0", 7), FALSE},
+      {"instruction named xml in other case", "<a><?XmL x?></a>", FALSE},
       {"zero reference as written in a comment", "<a><!--&#0;--><![CDATA[&#0;]]></a>", TRUE},
       {"full declaration", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone='yes'?><a/>", TRUE},
   };
