@@ -1,8 +1,9 @@
-// Our parser beside libxml2, strict and offline, on the same UTF-8 text:
-// each takes it or refuses it, and what both take must read as the same
-// tree. libxml2 reads a DTD, which we refuse, checks namespaces, which we
-// leave to the names' shape, and stops at a zero byte after the root, which
-// we refuse: such inputs are not compared.
+// Our parser beside libxml2, strict and offline, on the same UTF-8 text
+// (for libxml2 with the characters XML cannot hold made U+FFFD, as ours
+// reads them): each takes it or refuses it, and what both take must read
+// as the same tree. libxml2 reads a DTD, which we refuse, and checks
+// namespaces, which we leave to the names' shape: such inputs are not
+// compared.
 #pragma once
 
 #include <string>

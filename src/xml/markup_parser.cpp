@@ -157,6 +157,10 @@ class MarkupParser {
     while (true) {
       SkipSpace();
       if (m_at == m_end) break;
+      // A zero byte past the root ends the document, as libxml2 and the
+      // former parser read it: a log whose tail a crash filled with zeros
+      // still loads.
+      if (hasRoot && *m_at == '\0') break;
       if (*m_at != '<') return Fail("text is not allowed outside the root element");
       if (LooksAt("<?")) {
         if (!ReadInstruction(document)) return false;
@@ -197,10 +201,21 @@ class MarkupParser {
   }
 
   // Markup that holds characters as they are (comment, CDATA, instruction
-  // data): checked, with its line ends made LF.
+  // data), with its line ends made LF.
   bool StoreChars(std::string_view text, const char*& stored) {
-    if (!IsXmlText(text)) return Fail("the document holds a character XML does not allow");
-    stored = m_tree->StoreText(Contains(text, '\r') ? NormalizeLineEnds(text) : text);
+    std::string_view chars = Contains(text, '\r') ? NormalizeLineEnds(text) : text;
+    if (!IsXmlText(chars) && !Repair(chars)) return false;
+    stored = m_tree->StoreText(chars);
+    return true;
+  }
+
+  // Characters XML cannot hold become U+FFFD, as when text enters the DOM,
+  // so that a stray byte in one message does not lose the whole file; a
+  // zero byte is refused.
+  bool Repair(std::string_view& text) {
+    if (Contains(text, '\0')) return Fail("the document holds a character XML does not allow");
+    m_repaired = ToXmlText(text);
+    text = m_repaired;
     return true;
   }
 
@@ -381,6 +396,7 @@ class MarkupParser {
     }
     std::size_t kept = 0;  // raw[kept, i) is still to be copied
     bool changed = false;
+    bool faulty = false;  // holds a character XML cannot hold
     const auto change = [&](std::size_t skipped, std::string_view replacement) {
       if (!changed) m_scratch.clear();
       changed = true;
@@ -395,7 +411,7 @@ class MarkupParser {
         if (!changed) m_scratch.clear();
         changed = true;
         m_scratch.append(raw.data() + kept, i - kept);
-        if (!ReadReference(raw, i, m_scratch)) return false;
+        if (!ReadReference(raw, i, m_scratch, faulty)) return false;
         kept = i;
       } else if (c == '\r') {
         change(i + 1 < raw.size() && raw[i + 1] == '\n' ? 2 : 1, kValue ? " " : "\n");
@@ -409,26 +425,29 @@ class MarkupParser {
       } else if (byte >= 0x80) {
         std::size_t consumed = 1;
         const std::uint32_t code = DecodeUtf8(raw.data() + i, raw.size() - i, consumed);
-        if (code == kInvalidCodePoint || !IsXmlChar(code)) return Fail("the document holds a character XML does not allow");
+        faulty = faulty || code == kInvalidCodePoint || !IsXmlChar(code);
         i += consumed;
       } else if (byte < 0x20 && c != '\t' && c != '\n') {
-        return Fail("the document holds a character XML does not allow");
+        if (c == '\0') return Fail("the document holds a character XML does not allow");
+        faulty = true;
+        ++i;
       } else {
         ++i;
       }
       i += PlainPrefix<kValue>(raw.substr(i));
     }
-    if (!changed) {
+    if (changed) {
+      m_scratch.append(raw.data() + kept, raw.size() - kept);
+      decoded = m_scratch;
+    } else {
       decoded = raw;
-      return true;
     }
-    m_scratch.append(raw.data() + kept, raw.size() - kept);
-    decoded = m_scratch;
-    return true;
+    return !faulty || Repair(decoded);
   }
 
-  // The reference at text[i], appended to out; i then past it.
-  bool ReadReference(std::string_view text, std::size_t& i, std::string& out) {
+  // The reference at text[i], appended to out; i then past it. faulty is
+  // set when it names a character XML cannot hold.
+  bool ReadReference(std::string_view text, std::size_t& i, std::string& out, bool& faulty) {
     const std::size_t semicolon = text.find(';', i);
     if (semicolon == std::string_view::npos) return Fail("a reference is not closed");
     const std::string_view name = text.substr(i + 1, semicolon - i - 1);
@@ -444,14 +463,14 @@ class MarkupParser {
     } else if (name == "apos") {
       out.push_back('\'');
     } else if (!name.empty() && name[0] == '#') {
-      return ReadCharacterReference(name.substr(1), out);
+      return ReadCharacterReference(name.substr(1), out, faulty);
     } else {
       return Fail("an entity is not defined");
     }
     return true;
   }
 
-  bool ReadCharacterReference(std::string_view digits, std::string& out) {
+  bool ReadCharacterReference(std::string_view digits, std::string& out, bool& faulty) {
     const bool hex = !digits.empty() && digits[0] == 'x';
     if (hex) digits.remove_prefix(1);
     if (digits.empty()) return Fail("a character reference is not valid");
@@ -463,7 +482,10 @@ class MarkupParser {
       if (code <= 0x10FFFF) code = code * (hex ? 16 : 10) + static_cast<std::uint32_t>(digit);
     }
     if (code == 0) return Fail("a character reference names U+0000");
-    if (!IsXmlChar(code)) return Fail("a character reference names a character XML does not allow");
+    if (code > 0x10FFFF) return Fail("a character reference is past U+10FFFF");
+    // Written as UTF-8 all the same, for Repair to read as it read the
+    // former parser's output: a surrogate's three bytes, three U+FFFD.
+    faulty = faulty || !IsXmlChar(code);
     AppendUtf8(out, code);
     return true;
   }
@@ -500,6 +522,7 @@ class MarkupParser {
   Tree* m_tree = nullptr;
   std::string m_reason;
   std::string m_scratch;  // a text or value that references or line ends changed
+  std::string m_repaired;  // one whose characters XML cannot hold became U+FFFD
   std::vector<NodeCore*> m_open;
   std::vector<std::string_view> m_attributeNames;
   std::unordered_set<std::string_view> m_attributeSet;

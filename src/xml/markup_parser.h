@@ -1,6 +1,8 @@
 // The well-formedness parser of XML 1.0 (fifth edition) for documents
 // without a DTD, building the tree as it reads: no tree of another library
-// is made and copied.
+// is made and copied. Characters XML cannot hold, as bytes or references,
+// become U+FFFD rather than refuse the document (a zero byte excepted);
+// a zero byte past the root ends the document.
 #pragma once
 
 #include "xml/parser.h"

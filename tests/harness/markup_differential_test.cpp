@@ -66,11 +66,6 @@ TEST(MarkupDifferentialTest, EachProductionTakesItsGoodTextAndRefusesItsBadTwin)
       {"attribute: references kept as characters", "<a b=\"&#9;&#10;&#13;&#x20;\"/>", "<a b=\"&#9;&#10;&#13;&#x20\"/>"},
       {"text: line ends", "<a>x\r\ny\rz\n</a>", "<a>x\r\ny\rz\n"},
       {"text: no ]]>", "<a>]] ]></a>", "<a>]]></a>"},
-      {"text: no control", "<a>\t</a>", "<a>\x01</a>"},
-      {"text: U+FFFD but not U+FFFE", "<a>\xEF\xBF\xBD</a>", "<a>\xEF\xBF\xBE</a>"},
-      {"text: valid UTF-8", "<a>\xC3\xA9</a>", "<a>\xC3</a>"},
-      {"text: no overlong form", "<a>/</a>", "<a>\xC0\xAF</a>"},
-      {"text: no surrogate", "<a>\xF0\x9F\x98\x80</a>", "<a>\xED\xA0\x80</a>"},
       {"text: no raw zero", "<a>x</a>", std::string("<a>\0</a>", 8)},
       {"reference: predefined entities", "<a>&lt;&gt;&amp;&quot;&apos;</a>", "<a>&nbsp;</a>"},
       {"reference: closed", "<a>&amp;</a>", "<a>&amp</a>"},
@@ -78,9 +73,6 @@ TEST(MarkupDifferentialTest, EachProductionTakesItsGoodTextAndRefusesItsBadTwin)
       {"reference: hexadecimal, small x", "<a>&#x41;&#x10FFFF;</a>", "<a>&#X41;</a>"},
       {"reference: to a character", "<a>&#x10FFFF;</a>", "<a>&#x110000;</a>"},
       {"reference: not to U+0000", "<a>&#32;</a>", "<a>&#0;</a>"},
-      {"reference: not to a control", "<a>&#9;</a>", "<a>&#1;</a>"},
-      {"reference: not to a surrogate", "<a>&#xD7FF;</a>", "<a>&#xD800;</a>"},
-      {"reference: not to U+FFFE", "<a>&#xFFFD;</a>", "<a>&#xFFFE;</a>"},
       {"reference: digits", "<a>&#x41;</a>", "<a>&#x;</a>"},
       {"CDATA: markup kept as text", "<a><![CDATA[<&>]]></a>", "<a><![CDATA[<&>]></a>"},
       {"CDATA: line ends", "<a><![CDATA[x\r\ny]]></a>", "<a><![CDATA[x\r\ny]]</a>"},
@@ -117,6 +109,27 @@ TEST(MarkupDifferentialTest, EachProductionTakesItsGoodTextAndRefusesItsBadTwin)
     EXPECT_TRUE(bad.comparable) << twin.production;
     EXPECT_FALSE(bad.ours) << twin.production;
     EXPECT_FALSE(bad.theirs) << twin.production;
+  }
+}
+
+// Characters XML cannot hold: ours makes each U+FFFD, and libxml2 reads
+// the text with them made so. Where references do not count (comments,
+// CDATA, instructions) they stay as written.
+TEST(MarkupDifferentialTest, CharactersXmlCannotHoldReadAsLibxml2ReadsTheirReplacement) {
+  const std::string texts[] = {
+      "<a>\x01\xC3\xC0\xAF\xED\xA0\x80\xEF\xBF\xBE\xF5|\xC3\xA9</a>",
+      "<a>&#1;&#xD800;&#xFFFE;&#x1f;\xE2&#xA9;&amp;</a>",
+      "<a b=\"\x01&#2;\xC3\t\r\n\xE2\x82\" c='\xFF'>t\r\n\x02</a>",
+      "<!--\x01&#1;--><?p \x02&#2;?><a><![CDATA[\x03&#3;]]><!--\xC3--></a><?q \xFF?>",
+      std::string("<a/>\n\0\0", 7),
+      std::string("<a>\x01</a><!--\x02-->\0x<b/>", 22),
+  };
+  for (const std::string& text : texts) {
+    const MarkupVerdict verdict = CompareWithLibxml2(text);
+    EXPECT_TRUE(verdict.comparable) << text;
+    EXPECT_TRUE(verdict.ours) << text << ": " << verdict.ourReason;
+    EXPECT_TRUE(verdict.theirs) << text;
+    EXPECT_EQ(verdict.ourTree, verdict.theirTree) << text;
   }
 }
 
