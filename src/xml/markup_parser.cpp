@@ -396,7 +396,6 @@ class MarkupParser {
     }
     std::size_t kept = 0;  // raw[kept, i) is still to be copied
     bool changed = false;
-    bool faulty = false;  // holds a character XML cannot hold
     const auto change = [&](std::size_t skipped, std::string_view replacement) {
       if (!changed) m_scratch.clear();
       changed = true;
@@ -411,7 +410,7 @@ class MarkupParser {
         if (!changed) m_scratch.clear();
         changed = true;
         m_scratch.append(raw.data() + kept, i - kept);
-        if (!ReadReference(raw, i, m_scratch, faulty)) return false;
+        if (!ReadReference(raw, i, m_scratch)) return false;
         kept = i;
       } else if (c == '\r') {
         change(i + 1 < raw.size() && raw[i + 1] == '\n' ? 2 : 1, kValue ? " " : "\n");
@@ -425,11 +424,11 @@ class MarkupParser {
       } else if (byte >= 0x80) {
         std::size_t consumed = 1;
         const std::uint32_t code = DecodeUtf8(raw.data() + i, raw.size() - i, consumed);
-        faulty = faulty || code == kInvalidCodePoint || !IsXmlChar(code);
+        if (code == kInvalidCodePoint || !IsXmlChar(code)) m_faulty = true;
         i += consumed;
       } else if (byte < 0x20 && c != '\t' && c != '\n') {
         if (c == '\0') return Fail("the document holds a character XML does not allow");
-        faulty = true;
+        m_faulty = true;
         ++i;
       } else {
         ++i;
@@ -442,12 +441,13 @@ class MarkupParser {
     } else {
       decoded = raw;
     }
-    return !faulty || Repair(decoded);
+    if (!m_faulty) return true;
+    m_faulty = false;
+    return Repair(decoded);
   }
 
-  // The reference at text[i], appended to out; i then past it. faulty is
-  // set when it names a character XML cannot hold.
-  bool ReadReference(std::string_view text, std::size_t& i, std::string& out, bool& faulty) {
+  // The reference at text[i], appended to out; i then past it.
+  bool ReadReference(std::string_view text, std::size_t& i, std::string& out) {
     const std::size_t semicolon = text.find(';', i);
     if (semicolon == std::string_view::npos) return Fail("a reference is not closed");
     const std::string_view name = text.substr(i + 1, semicolon - i - 1);
@@ -463,14 +463,14 @@ class MarkupParser {
     } else if (name == "apos") {
       out.push_back('\'');
     } else if (!name.empty() && name[0] == '#') {
-      return ReadCharacterReference(name.substr(1), out, faulty);
+      return ReadCharacterReference(name.substr(1), out);
     } else {
       return Fail("an entity is not defined");
     }
     return true;
   }
 
-  bool ReadCharacterReference(std::string_view digits, std::string& out, bool& faulty) {
+  bool ReadCharacterReference(std::string_view digits, std::string& out) {
     const bool hex = !digits.empty() && digits[0] == 'x';
     if (hex) digits.remove_prefix(1);
     if (digits.empty()) return Fail("a character reference is not valid");
@@ -485,7 +485,7 @@ class MarkupParser {
     if (code > 0x10FFFF) return Fail("a character reference is past U+10FFFF");
     // Written as UTF-8 all the same, for Repair to read as it read the
     // former parser's output: a surrogate's three bytes, three U+FFFD.
-    faulty = faulty || !IsXmlChar(code);
+    if (!IsXmlChar(code)) m_faulty = true;
     AppendUtf8(out, code);
     return true;
   }
@@ -523,6 +523,7 @@ class MarkupParser {
   std::string m_reason;
   std::string m_scratch;  // a text or value that references or line ends changed
   std::string m_repaired;  // one whose characters XML cannot hold became U+FFFD
+  bool m_faulty = false;   // the text or value being decoded holds such a character
   std::vector<NodeCore*> m_open;
   std::vector<std::string_view> m_attributeNames;
   std::unordered_set<std::string_view> m_attributeSet;
