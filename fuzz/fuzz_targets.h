@@ -15,5 +15,6 @@ int VersionInput(const std::uint8_t* data, std::size_t size);
 int CStringCodePageInput(const std::uint8_t* data, std::size_t size);
 int DomRoundTripInput(const std::uint8_t* data, std::size_t size);
 int LogLoadInput(const std::uint8_t* data, std::size_t size);
+int MarkupDifferentialInput(const std::uint8_t* data, std::size_t size);
 
 }  // namespace kelmshore::fuzz

@@ -92,7 +92,7 @@ main() {
   seconds=${1:-900}
   shift || true
   targets=("$@")
-  [ ${#targets[@]} -gt 0 ] || targets=(recent_list reg_file recent_entry version cstring_codepage log_load dom_round_trip)
+  [ ${#targets[@]} -gt 0 ] || targets=(recent_list reg_file recent_entry version cstring_codepage log_load dom_round_trip markup_differential)
   default_workers=${FUZZ_WORKERS:-1}
   seed=${FUZZ_SEED:-0}
 

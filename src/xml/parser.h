@@ -1,6 +1,8 @@
-// Loading: pugixml parses, then the result is copied into a new tree. With
-// the defaults of the DOM this stands in for: a DOCTYPE is refused, elements
-// nest at most 256 deep, and there is exactly one root element.
+// Loading: the bytes become UTF-8 (by a UTF-16 mark or first '<', else
+// from the encoding the declaration names), then our own strict parser
+// (markup_parser.h) builds the tree as it reads. With the defaults of the
+// DOM this stands in for: a DOCTYPE is refused, elements nest at most 256
+// deep, and there is exactly one root element.
 #pragma once
 
 #include "xml/tree.h"
@@ -12,6 +14,8 @@
 namespace kelmshore::detail {
 
 inline constexpr int kMaxElementDepth = 256;
+// The error of every document that is not well formed.
+inline constexpr long kParseFailed = static_cast<long>(0xC00CE500L);
 
 struct ParseOutcome {
   Tree* tree = nullptr;  // held once for the caller on success
@@ -36,7 +40,7 @@ class FileBytes {
   std::size_t m_size = 0;
 };
 
-// The bytes of a file (any encoding its declaration names); they are parsed in place.
+// The bytes of a file (any encoding its declaration names); UTF-8 is parsed where it was read.
 ParseOutcome ParseDocument(FileBytes& file, bool preserveWhiteSpace);
 // Text that is UTF-8 already, whatever a declaration in it says.
 ParseOutcome ParseUtf8Document(std::string& text, bool preserveWhiteSpace);

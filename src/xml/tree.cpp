@@ -252,6 +252,10 @@ NodeCore* NewElement(Tree& tree, const char* treeName) {
   return MakeNode(tree, NODE_ELEMENT, treeName, nullptr);
 }
 
+NodeCore* NewLeaf(Tree& tree, DOMNodeType type, const char* treeName, const char* treeValue) {
+  return type == NODE_ELEMENT ? nullptr : MakeNode(tree, type, treeName, treeValue);
+}
+
 IXMLDOMNode* InterfaceOf(NodeCore* node) {
   if (node == nullptr) return nullptr;
   switch (node->type) {

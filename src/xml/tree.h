@@ -206,6 +206,9 @@ NodeCore* NewNode(Tree& tree, DOMNodeType type, std::string_view name, std::stri
 NodeCore* NewText(Tree& tree, std::string_view xmlText);
 // An element named by a name the tree gave out (Name, CheckedName).
 NodeCore* NewElement(Tree& tree, const char* treeName);
+// A node of any kind but element made of strings the tree gave out (Name,
+// StoreText; null where the kind holds none): for a parser that checked them.
+NodeCore* NewLeaf(Tree& tree, DOMNodeType type, const char* treeName, const char* treeValue);
 
 // The node's COM interface, no reference taken.
 IXMLDOMNode* InterfaceOf(NodeCore* node);

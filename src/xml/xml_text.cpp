@@ -8,12 +8,6 @@
 namespace kelmshore::detail {
 namespace {
 
-bool IsXmlChar(std::uint32_t c) {
-  if (c < 0x20) return c == 0x09 || c == 0x0A || c == 0x0D;
-  if (c >= 0xD800 && c <= 0xDFFF) return false;
-  return c != 0xFFFE && c != 0xFFFF && c <= 0x10FFFF;
-}
-
 bool IsPlainAscii(unsigned char c) { return c >= 0x20 && c < 0x80; }
 
 bool IsNameStart(unsigned char c) {
@@ -63,6 +57,12 @@ bool IsPlainAsciiWord(const char* at) {
 }
 
 }  // namespace
+
+bool IsXmlChar(std::uint32_t c) {
+  if (c < 0x20) return c == 0x09 || c == 0x0A || c == 0x0D;
+  if (c >= 0xD800 && c <= 0xDFFF) return false;
+  return c != 0xFFFE && c != 0xFFFF && c <= 0x10FFFF;
+}
 
 bool IsXmlText(std::string_view utf8) {
   std::size_t i = 0;

@@ -2,11 +2,14 @@
 // that whatever is saved loads back.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace kelmshore::detail {
 
+// True for a character XML 1.0 allows (a character reference may name no other).
+bool IsXmlChar(std::uint32_t code);
 // True when every character is one XML 1.0 allows (valid UTF-8; no
 // controls but tab, LF and CR; no U+FFFE or U+FFFF).
 bool IsXmlText(std::string_view utf8);

@@ -30,6 +30,7 @@ constexpr Target kTargets[] = {
     {"cstring_codepage", kelmshore::fuzz::CStringCodePageInput},
     {"dom_round_trip", kelmshore::fuzz::DomRoundTripInput},
     {"log_load", kelmshore::fuzz::LogLoadInput},
+    {"markup_differential", kelmshore::fuzz::MarkupDifferentialInput},
     {"recent_entry", kelmshore::fuzz::RecentEntryInput},
     {"recent_list", kelmshore::fuzz::RecentListInput},
     {"reg_file", kelmshore::fuzz::RegFileInput},

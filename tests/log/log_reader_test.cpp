@@ -89,6 +89,8 @@ TEST(LogReaderTest, RootMustBeModelsIgnoringCase) {
       {"<models><Model/></models>", true, 1},
       {"<Logs><Model/></Logs>", false, 0},
       {"<Models><Model>", false, 0},  // malformed
+      // A stray byte in one message costs that byte, not the log.
+      {"<Models><Model><Errors><Error><Description>a\x01</Description></Error></Errors></Model></Models>", true, 1},
       {"", false, 0},
   };
   for (const auto& c : cases) {
