@@ -1,7 +1,5 @@
 #include "bench_support.h"
 
-#include "xml/tree.h"
-
 #include <cstdio>
 #include <filesystem>
 #include <fcntl.h>
@@ -30,11 +28,6 @@ void RemoveBenchFiles() {
       if (entry.path().filename().string().rfind(prefix, 0) == 0) std::filesystem::remove_all(entry.path(), error);
     }
   }
-}
-
-std::size_t BenchLogger::DocumentPageBytes() {
-  kelmshore::detail::NodeCore* root = kelmshore::detail::CoreOf(static_cast<IXMLDOMDocument2*>(m_Document));
-  return root != nullptr ? kelmshore::detail::TreeOf(root)->GetArena().PageBytes() : 0;
 }
 
 void BenchLogger::Fill(long messages) {

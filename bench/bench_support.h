@@ -33,9 +33,6 @@ class BenchLogger : public XMLLogger {
   int MessageCount() const;
   const CLogModel& Model() const { return m_Models.m_List.GetHead(); }
   std::string GetFileName() const { return m_strXMLFileName.GetStdString(); }
-  // Bytes the document's tree holds in pages taken from the system
-  // directly, which the allocator's figures leave out.
-  std::size_t DocumentPageBytes();
 };
 
 // The bound: the bytes written to a temporary file that is then renamed.

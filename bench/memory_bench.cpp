@@ -1,6 +1,5 @@
 // Heap bytes per message of a logger holding 100 000 messages with its
-// document built: what glibc's allocator counts, and the pages its tree
-// took from the system directly.
+// document built, as glibc's allocator counts them.
 #include "bench_support.h"
 
 #include <malloc.h>
@@ -25,7 +24,7 @@ void MemoryKelmshore(benchmark::State& state) {
     auto logger = std::make_unique<BenchLogger>(path);
     logger->Fill(kMessages);
     logger->SaveLogs();
-    const std::size_t after = HeapInUse() + logger->DocumentPageBytes();
+    const std::size_t after = HeapInUse();
     perMessage = static_cast<double>(after - before) / kMessages;
   }
   state.counters["heap_per_msg"] = perMessage;

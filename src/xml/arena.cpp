@@ -1,7 +1,5 @@
 #include "xml/arena.h"
 
-#include "platform/page_memory.h"
-
 #include <cstdint>
 #include <initializer_list>
 
@@ -17,12 +15,7 @@ constexpr std::size_t kFirstBlockSize = 1000;
 // Bigger blocks held a piece of their own; up to this size one is kept for
 // the next tree (a save's buffer is such a piece).
 constexpr std::size_t kMaxKeptSize = 2 * kMaxBlockSize;
-// A tree holding this much is a large one (a log of some thousand
-// messages): its next blocks are large pages, which the system faults in
-// 512 times less often, at a cost of at most one page part used.
-constexpr std::size_t kLargeTreeBytes = std::size_t{4} << 20;
-constexpr std::size_t kHeader = (sizeof(void*) * 3 + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
-                                alignof(std::max_align_t);
+constexpr std::size_t kHeader = alignof(std::max_align_t) > 2 * sizeof(void*) ? alignof(std::max_align_t) : 2 * sizeof(void*);
 }  // namespace
 
 Arena::~Arena() {
@@ -30,30 +23,26 @@ Arena::~Arena() {
   FreeAll(m_spares);
 }
 
-void Arena::Free(Block* block) {
-  if (block->pages) {
-    UnmapPages(block, block->size);
-  } else {
-    ::operator delete(block);
-  }
-}
-
 void Arena::FreeAll(Block* blocks) {
   while (blocks != nullptr) {
     Block* next = blocks->next;
-    Free(blocks);
+    ::operator delete(blocks);
     blocks = next;
   }
 }
 
-std::size_t Arena::PageBytes() const {
+std::size_t Arena::HeldBytes() const {
   std::size_t bytes = 0;
   for (const Block* list : {m_blocks, m_spares}) {
-    for (const Block* block = list; block != nullptr; block = block->next) {
-      if (block->pages) bytes += block->size;
-    }
+    for (const Block* block = list; block != nullptr; block = block->next) bytes += block->size;
   }
   return bytes;
+}
+
+// An arena that takes another's blocks grows as that one had grown: a piece
+// that fitted a block there must not take a whole spare block of its own here.
+void Arena::GrowAs(const Arena& other) {
+  if (m_nextBlockSize < other.m_nextBlockSize) m_nextBlockSize = other.m_nextBlockSize;
 }
 
 void Arena::GiveBlocksTo(Arena& heir) {
@@ -62,8 +51,8 @@ void Arena::GiveBlocksTo(Arena& heir) {
   while (m_blocks != nullptr) {
     Block* block = m_blocks;
     m_blocks = block->next;
-    if (block->size == kFirstBlockSize && !block->pages) {
-      Free(block);
+    if (block->size == kFirstBlockSize) {
+      ::operator delete(block);
       continue;
     }
     block->next = heir.m_spares;
@@ -72,14 +61,7 @@ void Arena::GiveBlocksTo(Arena& heir) {
   FreeAll(m_spares);
   m_spares = nullptr;
   m_cursor = m_end = nullptr;
-  m_heldBytes = 0;
   heir.GrowAs(*this);
-}
-
-// An arena that takes another's blocks grows as that one had grown: a piece
-// that fitted a block there must not take a block of its own here.
-void Arena::GrowAs(const Arena& other) {
-  if (m_nextBlockSize < other.m_nextBlockSize) m_nextBlockSize = other.m_nextBlockSize;
 }
 
 void Arena::TakeSparesOf(Arena& other) {
@@ -87,8 +69,8 @@ void Arena::TakeSparesOf(Arena& other) {
     Block* block = other.m_spares;
     other.m_spares = block->next;
     // A block for a piece far beyond the usual is not carried on for ever.
-    if (block->size > kMaxKeptSize && !block->pages) {
-      Free(block);
+    if (block->size > kMaxKeptSize) {
+      ::operator delete(block);
       continue;
     }
     block->next = m_spares;
@@ -102,23 +84,22 @@ void Arena::TakeSparesOf(Arena& other) {
 Arena::Block* Arena::TakeSpare(std::size_t needed) {
   for (Block** at = &m_spares; *at != nullptr;) {
     Block* block = *at;
-    if (block->size > kMaxBlockSize && !block->pages) {
+    if (block->size > kMaxBlockSize) {
       at = &block->next;
       continue;
     }
     *at = block->next;
     if (block->size >= needed) return block;
-    Free(block);
+    ::operator delete(block);
   }
   return nullptr;
 }
 
-// The first spare block with room for needed bytes, or null. Large pages
-// are left for the bump allocation they were taken for.
+// The first spare block with room for needed bytes, or null.
 Arena::Block* Arena::TakeSpareBlock(std::size_t needed) {
   for (Block** at = &m_spares; *at != nullptr; at = &(*at)->next) {
     Block* block = *at;
-    if (block->size >= needed && !block->pages) {
+    if (block->size >= needed) {
       *at = block->next;
       return block;
     }
@@ -126,30 +107,7 @@ Arena::Block* Arena::TakeSpareBlock(std::size_t needed) {
   return nullptr;
 }
 
-Arena::Block* Arena::NewBlock() {
-  if (m_nextBlockSize == kMaxBlockSize && m_heldBytes >= kLargeTreeBytes) {
-    if (void* pages = MapPages(kLargePageSize)) {
-      Block* block = static_cast<Block*>(pages);
-      block->size = kLargePageSize;
-      block->pages = true;
-      return block;
-    }
-  }
-  Block* block = static_cast<Block*>(::operator new(m_nextBlockSize));
-  block->size = m_nextBlockSize;
-  block->pages = false;
-  if (m_nextBlockSize < kMaxBlockSize) m_nextBlockSize *= 2;
-  return block;
-}
-
-void Arena::Push(Block* block) {
-  block->next = m_blocks;
-  m_blocks = block;
-  m_heldBytes += block->size;
-}
-
 void* Arena::AllocateSlow(std::size_t size, std::size_t alignment) {
-  static_assert(sizeof(Block) <= kHeader);
   const std::size_t needed = kHeader + size + alignment;
   Block* block = nullptr;
   // A big piece gets a block of its own, so the current block keeps its room.
@@ -158,14 +116,13 @@ void* Arena::AllocateSlow(std::size_t size, std::size_t alignment) {
     if (block == nullptr) {
       block = static_cast<Block*>(::operator new(needed));
       block->size = needed;
-      block->pages = false;
     }
     if (m_blocks == nullptr) {
-      Push(block);
+      block->next = nullptr;
+      m_blocks = block;
     } else {
       block->next = m_blocks->next;
       m_blocks->next = block;
-      m_heldBytes += block->size;
     }
     const auto at = reinterpret_cast<std::uintptr_t>(block) + kHeader;
     return reinterpret_cast<void*>((at + alignment - 1) & ~(static_cast<std::uintptr_t>(alignment) - 1));
@@ -174,11 +131,13 @@ void* Arena::AllocateSlow(std::size_t size, std::size_t alignment) {
   if (block == nullptr && m_blocks == nullptr && needed <= kFirstBlockSize) {
     block = static_cast<Block*>(::operator new(kFirstBlockSize));
     block->size = kFirstBlockSize;
-    block->pages = false;
   } else if (block == nullptr) {
-    block = NewBlock();
+    block = static_cast<Block*>(::operator new(m_nextBlockSize));
+    block->size = m_nextBlockSize;
+    if (m_nextBlockSize < kMaxBlockSize) m_nextBlockSize *= 2;
   }
-  Push(block);
+  block->next = m_blocks;
+  m_blocks = block;
   m_cursor = reinterpret_cast<char*>(block) + kHeader;
   m_end = reinterpret_cast<char*>(block) + block->size;
   return Allocate(size, alignment);

@@ -1,8 +1,7 @@
 // Bump allocation for the nodes of one tree and their strings: everything
 // is freed at once with the arena, nothing one by one. The blocks of an
 // arena that is done with can serve another (the next rebuild of the same
-// document) without going back to the allocator. A large tree takes its
-// further blocks from the system in large pages.
+// document) without going back to the allocator.
 #pragma once
 
 #include <cstddef>
@@ -34,23 +33,18 @@ class Arena {
   // The blocks given to other and not yet used become this arena's.
   void TakeSparesOf(Arena& other);
 
-  // Bytes held in blocks taken from the system directly, which the
-  // allocator's own figures leave out.
-  std::size_t PageBytes() const;
+  // Bytes of the blocks held, used or spare.
+  std::size_t HeldBytes() const;
 
  private:
   struct Block {
     Block* next;
     std::size_t size;
-    bool pages;  // from MapPages, not the allocator
   };
   void* AllocateSlow(std::size_t size, std::size_t alignment);
   Block* TakeSpare(std::size_t needed);
   Block* TakeSpareBlock(std::size_t needed);
-  Block* NewBlock();
   void GrowAs(const Arena& other);
-  void Push(Block* block);
-  static void Free(Block* block);
   static void FreeAll(Block* blocks);
 
   Block* m_blocks = nullptr;
@@ -58,7 +52,6 @@ class Arena {
   char* m_cursor = nullptr;
   char* m_end = nullptr;
   std::size_t m_nextBlockSize = 8192;
-  std::size_t m_heldBytes = 0;  // in m_blocks
 };
 
 inline void* Arena::Allocate(std::size_t size, std::size_t alignment) {

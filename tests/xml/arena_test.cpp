@@ -1,25 +1,29 @@
-// The arena's memory for large trees: pieces keep what was written to them
-// across block changes, and a rebuild's tree uses the blocks of the tree
-// before it, large pages included, instead of taking new ones.
+// A rebuild's tree serves itself from the blocks of the tree before it:
+// pieces keep what was written to them, and no new block is taken while
+// the blocks handed on have room.
 #include "xml/arena.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace kelmshore::detail {
 namespace {
 
-constexpr std::size_t kLargeTree = std::size_t{12} << 20;
+constexpr std::size_t kTree = std::size_t{12} << 20;
 // A rebuild of about the same size: less by more than the block ends that
 // the pieces may leave unused.
 constexpr std::size_t kRebuiltTree = std::size_t{10} << 20;
 
-// Allocates total bytes in pieces of the sizes a log's nodes have, each
-// filled with its own byte; returns the pieces.
-std::vector<std::pair<unsigned char*, std::size_t>> Fill(Arena& arena, std::size_t total) {
-  std::vector<std::pair<unsigned char*, std::size_t>> pieces;
+using Pieces = std::vector<std::pair<unsigned char*, std::size_t>>;
+
+// Allocates total bytes in pieces of the sizes a log's nodes and texts
+// have, a long description among them, each filled with its own byte.
+Pieces Fill(Arena& arena, std::size_t total) {
+  Pieces pieces;
   const std::size_t sizes[] = {64, 40, 23, 64, 17, 40, 100, 5000};
   for (std::size_t used = 0, i = 0; used < total; ++i) {
     const std::size_t size = sizes[i % std::size(sizes)];
@@ -31,7 +35,7 @@ std::vector<std::pair<unsigned char*, std::size_t>> Fill(Arena& arena, std::size
   return pieces;
 }
 
-void ExpectIntact(const std::vector<std::pair<unsigned char*, std::size_t>>& pieces) {
+void ExpectIntact(const Pieces& pieces) {
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     const auto [piece, size] = pieces[i];
     ASSERT_EQ(reinterpret_cast<std::uintptr_t>(piece) % 8, 0u);
@@ -39,41 +43,28 @@ void ExpectIntact(const std::vector<std::pair<unsigned char*, std::size_t>>& pie
   }
 }
 
-TEST(ArenaTest, LargeTreeTakesPagesAndKeepsItsPieces) {
-  Arena small;
-  ExpectIntact(Fill(small, std::size_t{1} << 20));
-  EXPECT_EQ(small.PageBytes(), 0u);
-
-  Arena large;
-  ExpectIntact(Fill(large, kLargeTree));
-  EXPECT_GT(large.PageBytes(), 0u);
-  EXPECT_LT(large.PageBytes(), kLargeTree);
-}
-
-TEST(ArenaTest, RebuildReusesTheBlocksBeforeIt) {
+TEST(ArenaTest, RebuildsServeThemselvesFromTheBlocksBeforeThem) {
   Arena first;
-  Fill(first, kLargeTree);
-  const std::size_t pages = first.PageBytes();
-  ASSERT_GT(pages, 0u);
+  ExpectIntact(Fill(first, kTree));
 
-  // As a document's rebuilds go: the new tree is made, then the old one gives way.
+  // As a document's rebuilds go: the old tree gives way to the new one...
   Arena second;
   first.GiveBlocksTo(second);
-  EXPECT_EQ(first.PageBytes(), 0u);
-  EXPECT_EQ(second.PageBytes(), pages);
+  EXPECT_EQ(first.HeldBytes(), 0u);
+  const std::size_t handedOn = second.HeldBytes();
+  EXPECT_GE(handedOn, kTree);
   ExpectIntact(Fill(second, kRebuiltTree));
-  EXPECT_EQ(second.PageBytes(), pages);
+  EXPECT_EQ(second.HeldBytes(), handedOn);
 
-  // Only what the rebuild used goes on; the next tree again takes no pages of its own.
+  // ...or the new tree takes what the old one was handed and had left.
   Arena third;
   second.GiveBlocksTo(third);
   Arena fourth;
   fourth.TakeSparesOf(third);
-  const std::size_t carried = fourth.PageBytes();
-  EXPECT_GT(carried, 0u);
-  EXPECT_LE(carried, pages);
+  const std::size_t taken = fourth.HeldBytes();
+  EXPECT_GE(taken, kRebuiltTree);
   ExpectIntact(Fill(fourth, kRebuiltTree));
-  EXPECT_EQ(fourth.PageBytes(), carried);
+  EXPECT_EQ(fourth.HeldBytes(), taken);
 }
 
 }  // namespace
