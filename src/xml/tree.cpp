@@ -79,6 +79,27 @@ bool SameText(std::string_view a, std::string_view b) {
   return a == b;
 }
 
+// The bytes of a text of one to kShortText bytes as one word, the rest zero:
+// XML text holds no NUL, so the word tells the text and its size apart from
+// every other (and from an empty slot's 0).
+std::uint64_t ShortTextKey(std::string_view text) {
+  static_assert(kShortText == 8, "a short text fits one word");
+  const char* at = text.data();
+  const std::size_t n = text.size();
+  const auto byte = [at](std::size_t i) { return static_cast<std::uint64_t>(static_cast<unsigned char>(at[i])); };
+  if (n < 4) return byte(0) | byte(n / 2) << (8 * (n / 2)) | byte(n - 1) << (8 * (n - 1));
+  // Two words of four that overlap where n is less than eight; the bytes
+  // they share are the same, so or-ing them keeps them.
+  std::uint32_t head, tail;
+  std::memcpy(&head, at, sizeof head);
+  std::memcpy(&tail, at + n - sizeof tail, sizeof tail);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  head = __builtin_bswap32(head);  // the first byte lowest, as above
+  tail = __builtin_bswap32(tail);
+#endif
+  return static_cast<std::uint64_t>(head) | static_cast<std::uint64_t>(tail) << (8 * (n - 4));
+}
+
 // True when stored holds name; a name the tree gave out is known by its place.
 bool IsStored(const char* stored, std::string_view name) {
   const std::string_view text = StoredString(stored);
@@ -198,15 +219,17 @@ const char* Tree::StoreText(std::string_view xmlText) {
     std::memcpy(copy, xmlText.data(), xmlText.size());
     return copy;
   }
-  const std::size_t hash = xmlText.size() * 31 + static_cast<unsigned char>(xmlText.front()) * 7 +
-                           static_cast<unsigned char>(xmlText.back());
-  const char*& shared = m_shortTexts[hash % (sizeof m_shortTexts / sizeof m_shortTexts[0])];
-  if (shared == nullptr || !SameText(StoredString(shared), xmlText)) {
+  if (m_shortTexts == nullptr) m_shortTexts = m_arena.Make<ShortTexts>();
+  const std::uint64_t key = ShortTextKey(xmlText);
+  static_assert(sizeof m_shortTexts->key / sizeof m_shortTexts->key[0] == 64, "the slot is the hash's top six bits");
+  const std::size_t slot = (key * 0x9E3779B97F4A7C15ull) >> 58;
+  if (m_shortTexts->key[slot] != key) {
     char* copy = AllocateStored(m_arena, xmlText.size(), 0, '\0');
     std::memcpy(copy, xmlText.data(), xmlText.size());
-    shared = copy;
+    m_shortTexts->text[slot] = copy;
+    m_shortTexts->key[slot] = key;
   }
-  return shared;
+  return m_shortTexts->text[slot];
 }
 
 XPathMirror* Tree::Mirror() {

@@ -184,7 +184,6 @@ class Tree {
   std::unordered_map<const NodeCore*, NodeCore*> m_attributes;
   const char* m_recentNames[32] = {};
   bool m_recentNameChecked[32] = {};  // that slot's name passed IsXmlName
-  const char* m_shortTexts[64] = {};  // numbers and flags, shared
   // For NameAt, in the arena once used: the tree itself stays small enough
   // for the allocator's quick bins.
   struct NamesAt {
@@ -193,6 +192,13 @@ class Tree {
     unsigned next = 0;
   };
   NamesAt* m_namesAt = nullptr;
+  // Numbers and flags, shared; each slot's text is also kept as its key
+  // (see ShortTextKey), so that a look-up reads no stored string.
+  struct ShortTexts {
+    std::uint64_t key[64] = {};
+    const char* text[64] = {};
+  };
+  ShortTexts* m_shortTexts = nullptr;
 };
 
 inline NodeCore* FirstAttribute(const NodeCore* element) {
