@@ -115,8 +115,14 @@ NodeCore* NewTextFromNarrow(Tree& tree, const char* text) {
   // pass; longer ones are measured first, then checked many bytes at a time.
   constexpr std::size_t kShort = 4;
   std::size_t size = 0;
-  while (size < kShort && text[size] != '\0' && !IsRefused(static_cast<unsigned char>(text[size]), true)) ++size;
-  if (text[size] == '\0') return NewText(tree, std::string_view(text, size));
+  std::uint64_t key = 0;  // the ShortTextKey of what was measured
+  for (; size < kShort && text[size] != '\0' && !IsRefused(static_cast<unsigned char>(text[size]), true); ++size) {
+    key |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[size])) << (8 * size);
+  }
+  if (text[size] == '\0') {
+    if (const char* shared = size != 0 ? tree.SharedText(key) : nullptr) return NewStoredText(tree, shared);
+    return NewText(tree, std::string_view(text, size));
+  }
   const std::string_view view(text);
   if (size == kShort && IsPlainPortableAscii(view)) return NewText(tree, view);
   const NarrowToUtf8 utf8(text);

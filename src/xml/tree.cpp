@@ -14,8 +14,6 @@ namespace {
 
 constexpr char kEmptyStoredString[6] = {};
 
-// Texts this short (counts, flags, levels) are shared within a tree.
-constexpr std::size_t kShortText = 8;
 
 // Room for a stored string of size bytes: its size, its lead byte, then
 // the bytes and a NUL. Returns where the bytes go.
@@ -77,27 +75,6 @@ bool SameText(std::string_view a, std::string_view b) {
   if (n <= 8) return SameEnds<std::uint32_t>(a.data(), b.data(), n);
   if (n > 8 && n <= 16) return SameEnds<std::uint64_t>(a.data(), b.data(), n);
   return a == b;
-}
-
-// The bytes of a text of one to kShortText bytes as one word, the rest zero:
-// XML text holds no NUL, so the word tells the text and its size apart from
-// every other (and from an empty slot's 0).
-std::uint64_t ShortTextKey(std::string_view text) {
-  static_assert(kShortText == 8, "a short text fits one word");
-  const char* at = text.data();
-  const std::size_t n = text.size();
-  const auto byte = [at](std::size_t i) { return static_cast<std::uint64_t>(static_cast<unsigned char>(at[i])); };
-  if (n < 4) return byte(0) | byte(n / 2) << (8 * (n / 2)) | byte(n - 1) << (8 * (n - 1));
-  // Two words of four that overlap where n is less than eight; the bytes
-  // they share are the same, so or-ing them keeps them.
-  std::uint32_t head, tail;
-  std::memcpy(&head, at, sizeof head);
-  std::memcpy(&tail, at + n - sizeof tail, sizeof tail);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-  head = __builtin_bswap32(head);  // the first byte lowest, as above
-  tail = __builtin_bswap32(tail);
-#endif
-  return static_cast<std::uint64_t>(head) | static_cast<std::uint64_t>(tail) << (8 * (n - 4));
 }
 
 // True when stored holds name; a name the tree gave out is known by its place.
@@ -221,8 +198,7 @@ const char* Tree::StoreText(std::string_view xmlText) {
   }
   if (m_shortTexts == nullptr) m_shortTexts = m_arena.Make<ShortTexts>();
   const std::uint64_t key = ShortTextKey(xmlText);
-  static_assert(sizeof m_shortTexts->key / sizeof m_shortTexts->key[0] == 64, "the slot is the hash's top six bits");
-  const std::size_t slot = (key * 0x9E3779B97F4A7C15ull) >> 58;
+  const std::size_t slot = ShortTextSlot(key);
   if (m_shortTexts->key[slot] != key) {
     char* copy = AllocateStored(m_arena, xmlText.size(), 0, '\0');
     std::memcpy(copy, xmlText.data(), xmlText.size());
@@ -270,6 +246,8 @@ NodeCore* NewNode(Tree& tree, DOMNodeType type, std::string_view name, std::stri
 NodeCore* NewText(Tree& tree, std::string_view xmlText) {
   return MakeNode(tree, NODE_TEXT, nullptr, tree.StoreText(xmlText));
 }
+
+NodeCore* NewStoredText(Tree& tree, const char* stored) { return MakeNode(tree, NODE_TEXT, nullptr, stored); }
 
 NodeCore* NewElement(Tree& tree, const char* treeName) {
   return MakeNode(tree, NODE_ELEMENT, treeName, nullptr);
