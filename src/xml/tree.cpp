@@ -36,25 +36,6 @@ const char* CopyText(Tree& tree, std::string_view utf8) {
   return copy;
 }
 
-// A node of the tree, not attached; name and value are the tree's already,
-// each taken where the kind holds one.
-template <class Node>
-Node* Make(Tree& tree, DOMNodeType type, const char* name, const char* value) {
-  Node* node = tree.GetArena().Make<Node>();
-  node->type = type;
-  node->up = reinterpret_cast<std::uintptr_t>(&tree) | 1;
-  if constexpr (std::is_base_of_v<ContainerCore, Node>) {
-    node->tree = &tree;
-    node->name = name;
-  } else if constexpr (std::is_base_of_v<NamedCore, Node>) {
-    node->name = name;
-    node->value = value;
-  } else {
-    node->value = value;
-  }
-  return node;
-}
-
 // The first and the last word of n bytes, which overlap where n is less than two words.
 template <class Word>
 bool SameEnds(const char* a, const char* b, std::size_t n) {
@@ -102,7 +83,7 @@ void SetValue(NodeCore* node, const char* value) {
 
 const char* EmptyStoredString() { return kEmptyStoredString + 5; }
 
-Tree::Tree() { m_root = Make<DocumentNode>(*this, NODE_DOCUMENT, EmptyStoredString(), nullptr); }
+Tree::Tree() { m_root = MakeNodeOf<DocumentNode>(*this, NODE_DOCUMENT, EmptyStoredString(), nullptr); }
 Tree::~Tree() {
   if (m_heir != nullptr) m_arena.GiveBlocksTo(m_heir->m_arena);
   if (m_predecessor != nullptr) m_predecessor->m_heir = m_heir;
@@ -217,12 +198,12 @@ namespace {
 
 NodeCore* MakeNode(Tree& tree, DOMNodeType type, const char* name, const char* value) {
   switch (type) {
-    case NODE_ELEMENT: return Make<ElementNode>(tree, type, name, value);
-    case NODE_TEXT: return Make<TextNode>(tree, type, name, value);
-    case NODE_COMMENT: return Make<CommentNode>(tree, type, name, value);
-    case NODE_CDATA_SECTION: return Make<CDataNode>(tree, type, name, value);
-    case NODE_PROCESSING_INSTRUCTION: return Make<InstructionNode>(tree, type, name, value);
-    case NODE_ATTRIBUTE: return Make<AttributeNode>(tree, type, name, value);
+    case NODE_ELEMENT: return MakeNodeOf<ElementNode>(tree, type, name, value);
+    case NODE_TEXT: return MakeNodeOf<TextNode>(tree, type, name, value);
+    case NODE_COMMENT: return MakeNodeOf<CommentNode>(tree, type, name, value);
+    case NODE_CDATA_SECTION: return MakeNodeOf<CDataNode>(tree, type, name, value);
+    case NODE_PROCESSING_INSTRUCTION: return MakeNodeOf<InstructionNode>(tree, type, name, value);
+    case NODE_ATTRIBUTE: return MakeNodeOf<AttributeNode>(tree, type, name, value);
     default: return nullptr;
   }
 }
@@ -247,11 +228,8 @@ NodeCore* NewText(Tree& tree, std::string_view xmlText) {
   return MakeNode(tree, NODE_TEXT, nullptr, tree.StoreText(xmlText));
 }
 
-NodeCore* NewStoredText(Tree& tree, const char* stored) { return MakeNode(tree, NODE_TEXT, nullptr, stored); }
+NodeCore* NewElement(Tree& tree, const char* treeName) { return MakeElement(tree, treeName); }
 
-NodeCore* NewElement(Tree& tree, const char* treeName) {
-  return MakeNode(tree, NODE_ELEMENT, treeName, nullptr);
-}
 
 IXMLDOMNode* InterfaceOf(NodeCore* node) {
   if (node == nullptr) return nullptr;

@@ -243,8 +243,6 @@ inline NodeCore* FirstAttribute(const NodeCore* element) {
 NodeCore* NewNode(Tree& tree, DOMNodeType type, std::string_view name, std::string_view value);
 // A text node holding text known to be XML text.
 NodeCore* NewText(Tree& tree, std::string_view xmlText);
-// A text node holding a stored string of the tree (StoreText, SharedText).
-NodeCore* NewStoredText(Tree& tree, const char* stored);
 // An element named by a name the tree gave out (Name, CheckedName).
 NodeCore* NewElement(Tree& tree, const char* treeName);
 
