@@ -7,13 +7,11 @@
 #include <cstring>
 #include <limits>
 #include <new>
-#include <type_traits>
 
 namespace kelmshore::detail {
 namespace {
 
 constexpr char kEmptyStoredString[6] = {};
-
 
 // Room for a stored string of size bytes: its size, its lead byte, then
 // the bytes and a NUL. Returns where the bytes go.
@@ -229,7 +227,6 @@ NodeCore* NewText(Tree& tree, std::string_view xmlText) {
 }
 
 NodeCore* NewElement(Tree& tree, const char* treeName) { return MakeElement(tree, treeName); }
-
 
 IXMLDOMNode* InterfaceOf(NodeCore* node) {
   if (node == nullptr) return nullptr;

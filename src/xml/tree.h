@@ -201,7 +201,9 @@ class Tree {
 
   std::size_t SlotOf(std::string_view name) const;
   // One of the 64 slots of m_shortTexts: the top bits of a multiplicative hash.
-  static std::size_t ShortTextSlot(std::uint64_t key) { return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 58); }
+  static std::size_t ShortTextSlot(std::uint64_t key) {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 58);
+  }
   const char* InternTag(std::string_view name);
 
   Arena m_arena;
@@ -231,6 +233,7 @@ class Tree {
     std::uint64_t key[64] = {};
     const char* text[64] = {};
   };
+  static_assert(sizeof ShortTexts::key / sizeof ShortTexts::key[0] == 64, "ShortTextSlot gives one of 64");
   ShortTexts* m_shortTexts = nullptr;
 };
 
