@@ -5,17 +5,25 @@
 namespace {
 
 // Makes an element current for a scope, then puts the previous one back.
-// The references change hands rather than being counted again: this runs
-// once for every element of the log.
+// The references change hands rather than being counted again, through the
+// wrappers' held pointers: this runs once for every element of the log.
 class CurrentElementScope {
  public:
   CurrentElementScope(CXMLDOMElement& current, CXMLDOMElement&& element) : m_current(current) {
-    m_saved.Attach(m_current.Detach(0), 0);
-    m_current.Attach(element.Detach(0), 0);
+    IXMLDOMElement** held = &m_current;
+    IXMLDOMElement** given = &element;
+    *&m_saved = *held;
+    *held = *given;
+    *given = nullptr;
   }
   ~CurrentElementScope() {
-    m_current.Detach(1);
-    m_current.Attach(m_saved.Detach(0), 0);
+    IXMLDOMElement** held = &m_current;
+    IXMLDOMElement** saved = &m_saved;
+    IXMLDOMElement* done = *held;
+    *held = nullptr;
+    if (done != nullptr) done->Release();
+    *held = *saved;
+    *saved = nullptr;
   }
   CurrentElementScope(const CurrentElementScope&) = delete;
   CurrentElementScope& operator=(const CurrentElementScope&) = delete;

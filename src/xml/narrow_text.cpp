@@ -1,6 +1,7 @@
 #include "xml/narrow_text.h"
 
 #include "platform/codepage.h"
+#include "xml/node_objects.h"
 
 #include <cstdint>
 #include <cstring>
@@ -96,7 +97,7 @@ CString ToNarrow(std::string_view utf8) {
 
 NodeCore* NewElementFromNarrow(Tree& tree, const char* name) {
   if (name == nullptr) return nullptr;
-  if (const char* known = tree.NameAt(name)) return NewElement(tree, known);
+  if (const char* known = tree.NameAt(name)) return MakeElement(tree, known);
   const std::string_view view(name);
   const char* checked = nullptr;
   if (IsPortableAscii(view)) {
@@ -106,7 +107,7 @@ NodeCore* NewElementFromNarrow(Tree& tree, const char* name) {
     const NarrowToUtf8 utf8(name);
     checked = tree.CheckedName(utf8.View());
   }
-  return checked == nullptr ? nullptr : NewElement(tree, checked);
+  return checked == nullptr ? nullptr : MakeElement(tree, checked);
 }
 
 NodeCore* NewTextFromNarrow(Tree& tree, const char* text) {
@@ -115,8 +116,14 @@ NodeCore* NewTextFromNarrow(Tree& tree, const char* text) {
   // pass; longer ones are measured first, then checked many bytes at a time.
   constexpr std::size_t kShort = 4;
   std::size_t size = 0;
-  while (size < kShort && text[size] != '\0' && !IsRefused(static_cast<unsigned char>(text[size]), true)) ++size;
-  if (text[size] == '\0') return NewText(tree, std::string_view(text, size));
+  std::uint64_t key = 0;  // the ShortTextKey of what was measured
+  for (; size < kShort && text[size] != '\0' && !IsRefused(static_cast<unsigned char>(text[size]), true); ++size) {
+    key |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[size])) << (8 * size);
+  }
+  if (text[size] == '\0') {
+    if (const char* shared = size != 0 ? tree.SharedText(key) : nullptr) return MakeStoredText(tree, shared);
+    return NewText(tree, std::string_view(text, size));
+  }
   const std::string_view view(text);
   if (size == kShort && IsPlainPortableAscii(view)) return NewText(tree, view);
   const NarrowToUtf8 utf8(text);

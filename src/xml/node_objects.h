@@ -6,6 +6,9 @@
 #include "xml/com_support.h"
 #include "xml/tree.h"
 
+#include <cstdint>
+#include <type_traits>
+
 namespace kelmshore::detail {
 
 template <class I>
@@ -122,6 +125,34 @@ using DocumentNode = TreeNode<NodeMethods<IXMLDOMNode>, ContainerCore>;
 template <class Node>
 Node* ObjectOf(NodeCore* core) {
   return static_cast<Node*>(core);
+}
+
+// A node of the tree, not attached; name and value are the tree's already,
+// each taken where the kind holds one.
+template <class Node>
+Node* MakeNodeOf(Tree& tree, DOMNodeType type, const char* name, const char* value) {
+  Node* node = tree.GetArena().Make<Node>();
+  node->type = type;
+  node->up = reinterpret_cast<std::uintptr_t>(&tree) | 1;
+  if constexpr (std::is_base_of_v<ContainerCore, Node>) {
+    node->tree = &tree;
+    node->name = name;
+  } else if constexpr (std::is_base_of_v<NamedCore, Node>) {
+    node->name = name;
+    node->value = value;
+  } else {
+    node->value = value;
+  }
+  return node;
+}
+
+// NewElement inline, for the builder that makes every element of a rebuild.
+inline NodeCore* MakeElement(Tree& tree, const char* treeName) {
+  return MakeNodeOf<ElementNode>(tree, NODE_ELEMENT, treeName, nullptr);
+}
+// A text node holding a stored string of the tree (StoreText, SharedText).
+inline NodeCore* MakeStoredText(Tree& tree, const char* stored) {
+  return MakeNodeOf<TextNode>(tree, NODE_TEXT, nullptr, stored);
 }
 
 extern template class NodeMethods<IXMLDOMDocument2>;

@@ -7,15 +7,11 @@
 #include <cstring>
 #include <limits>
 #include <new>
-#include <type_traits>
 
 namespace kelmshore::detail {
 namespace {
 
 constexpr char kEmptyStoredString[6] = {};
-
-// Texts this short (counts, flags, levels) are shared within a tree.
-constexpr std::size_t kShortText = 8;
 
 // Room for a stored string of size bytes: its size, its lead byte, then
 // the bytes and a NUL. Returns where the bytes go.
@@ -36,25 +32,6 @@ const char* CopyText(Tree& tree, std::string_view utf8) {
   char* copy = AllocateStored(tree.GetArena(), utf8.size(), 0, '\0');
   if (!CopyIfXmlText(utf8, copy)) return tree.StoreText(ToXmlText(utf8));
   return copy;
-}
-
-// A node of the tree, not attached; name and value are the tree's already,
-// each taken where the kind holds one.
-template <class Node>
-Node* Make(Tree& tree, DOMNodeType type, const char* name, const char* value) {
-  Node* node = tree.GetArena().Make<Node>();
-  node->type = type;
-  node->up = reinterpret_cast<std::uintptr_t>(&tree) | 1;
-  if constexpr (std::is_base_of_v<ContainerCore, Node>) {
-    node->tree = &tree;
-    node->name = name;
-  } else if constexpr (std::is_base_of_v<NamedCore, Node>) {
-    node->name = name;
-    node->value = value;
-  } else {
-    node->value = value;
-  }
-  return node;
 }
 
 // The first and the last word of n bytes, which overlap where n is less than two words.
@@ -104,7 +81,7 @@ void SetValue(NodeCore* node, const char* value) {
 
 const char* EmptyStoredString() { return kEmptyStoredString + 5; }
 
-Tree::Tree() { m_root = Make<DocumentNode>(*this, NODE_DOCUMENT, EmptyStoredString(), nullptr); }
+Tree::Tree() { m_root = MakeNodeOf<DocumentNode>(*this, NODE_DOCUMENT, EmptyStoredString(), nullptr); }
 Tree::~Tree() {
   if (m_heir != nullptr) m_arena.GiveBlocksTo(m_heir->m_arena);
   if (m_predecessor != nullptr) m_predecessor->m_heir = m_heir;
@@ -198,15 +175,16 @@ const char* Tree::StoreText(std::string_view xmlText) {
     std::memcpy(copy, xmlText.data(), xmlText.size());
     return copy;
   }
-  const std::size_t hash = xmlText.size() * 31 + static_cast<unsigned char>(xmlText.front()) * 7 +
-                           static_cast<unsigned char>(xmlText.back());
-  const char*& shared = m_shortTexts[hash % (sizeof m_shortTexts / sizeof m_shortTexts[0])];
-  if (shared == nullptr || !SameText(StoredString(shared), xmlText)) {
+  if (m_shortTexts == nullptr) m_shortTexts = m_arena.Make<ShortTexts>();
+  const std::uint64_t key = ShortTextKey(xmlText);
+  const std::size_t slot = ShortTextSlot(key);
+  if (m_shortTexts->key[slot] != key) {
     char* copy = AllocateStored(m_arena, xmlText.size(), 0, '\0');
     std::memcpy(copy, xmlText.data(), xmlText.size());
-    shared = copy;
+    m_shortTexts->text[slot] = copy;
+    m_shortTexts->key[slot] = key;
   }
-  return shared;
+  return m_shortTexts->text[slot];
 }
 
 XPathMirror* Tree::Mirror() {
@@ -218,12 +196,12 @@ namespace {
 
 NodeCore* MakeNode(Tree& tree, DOMNodeType type, const char* name, const char* value) {
   switch (type) {
-    case NODE_ELEMENT: return Make<ElementNode>(tree, type, name, value);
-    case NODE_TEXT: return Make<TextNode>(tree, type, name, value);
-    case NODE_COMMENT: return Make<CommentNode>(tree, type, name, value);
-    case NODE_CDATA_SECTION: return Make<CDataNode>(tree, type, name, value);
-    case NODE_PROCESSING_INSTRUCTION: return Make<InstructionNode>(tree, type, name, value);
-    case NODE_ATTRIBUTE: return Make<AttributeNode>(tree, type, name, value);
+    case NODE_ELEMENT: return MakeNodeOf<ElementNode>(tree, type, name, value);
+    case NODE_TEXT: return MakeNodeOf<TextNode>(tree, type, name, value);
+    case NODE_COMMENT: return MakeNodeOf<CommentNode>(tree, type, name, value);
+    case NODE_CDATA_SECTION: return MakeNodeOf<CDataNode>(tree, type, name, value);
+    case NODE_PROCESSING_INSTRUCTION: return MakeNodeOf<InstructionNode>(tree, type, name, value);
+    case NODE_ATTRIBUTE: return MakeNodeOf<AttributeNode>(tree, type, name, value);
     default: return nullptr;
   }
 }
@@ -248,9 +226,7 @@ NodeCore* NewText(Tree& tree, std::string_view xmlText) {
   return MakeNode(tree, NODE_TEXT, nullptr, tree.StoreText(xmlText));
 }
 
-NodeCore* NewElement(Tree& tree, const char* treeName) {
-  return MakeNode(tree, NODE_ELEMENT, treeName, nullptr);
-}
+NodeCore* NewElement(Tree& tree, const char* treeName) { return MakeElement(tree, treeName); }
 
 NodeCore* NewLeaf(Tree& tree, DOMNodeType type, const char* treeName, const char* treeValue) {
   return type == NODE_ELEMENT ? nullptr : MakeNode(tree, type, treeName, treeValue);

@@ -108,6 +108,30 @@ inline std::string_view EndTagOf(std::string_view name) {
   return std::string_view(name.data() + name.size() + 1, name.size() + 3);
 }
 
+// Texts this short (counts, flags, levels) are shared within a tree.
+constexpr std::size_t kShortText = 8;
+
+// The bytes of a text of one to kShortText bytes as one word, the first
+// lowest and the rest zero: XML text holds no NUL, so the word tells the
+// text and its size apart from every other (and from an empty slot's 0).
+inline std::uint64_t ShortTextKey(std::string_view text) {
+  static_assert(kShortText == 8, "a short text fits one word");
+  const char* at = text.data();
+  const std::size_t n = text.size();
+  const auto byte = [at](std::size_t i) { return static_cast<std::uint64_t>(static_cast<unsigned char>(at[i])); };
+  if (n < 4) return byte(0) | byte(n / 2) << (8 * (n / 2)) | byte(n - 1) << (8 * (n - 1));
+  // Two words of four that overlap where n is less than eight; the bytes
+  // they share are the same, so or-ing them keeps them.
+  std::uint32_t head, tail;
+  std::memcpy(&head, at, sizeof head);
+  std::memcpy(&tail, at + n - sizeof tail, sizeof tail);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  head = __builtin_bswap32(head);
+  tail = __builtin_bswap32(tail);
+#endif
+  return static_cast<std::uint64_t>(head) | static_cast<std::uint64_t>(tail) << (8 * (n - 4));
+}
+
 class Tree {
  public:
   // A new tree with its document node, held once by the caller.
@@ -146,6 +170,13 @@ class Tree {
   void RememberNameAt(const char* text, const char* treeName);
   // A stored copy of text known to be XML text; short ones are shared.
   const char* StoreText(std::string_view xmlText);
+  // The shared copy of the short text whose ShortTextKey is key, or null
+  // when the tree keeps none: a look-up for builders that have the key.
+  const char* SharedText(std::uint64_t key) const {
+    if (m_shortTexts == nullptr) return nullptr;
+    const std::size_t slot = ShortTextSlot(key);
+    return m_shortTexts->key[slot] == key ? m_shortTexts->text[slot] : nullptr;
+  }
   NodeCore* Root() { return m_root; }
 
   // The first attribute of each element that has any.
@@ -169,6 +200,10 @@ class Tree {
   ~Tree();
 
   std::size_t SlotOf(std::string_view name) const;
+  // One of the 64 slots of m_shortTexts: the top bits of a multiplicative hash.
+  static std::size_t ShortTextSlot(std::uint64_t key) {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 58);
+  }
   const char* InternTag(std::string_view name);
 
   Arena m_arena;
@@ -184,7 +219,6 @@ class Tree {
   std::unordered_map<const NodeCore*, NodeCore*> m_attributes;
   const char* m_recentNames[32] = {};
   bool m_recentNameChecked[32] = {};  // that slot's name passed IsXmlName
-  const char* m_shortTexts[64] = {};  // numbers and flags, shared
   // For NameAt, in the arena once used: the tree itself stays small enough
   // for the allocator's quick bins.
   struct NamesAt {
@@ -193,6 +227,14 @@ class Tree {
     unsigned next = 0;
   };
   NamesAt* m_namesAt = nullptr;
+  // Numbers and flags, shared; each slot's text is also kept as its key
+  // (see ShortTextKey), so that a look-up reads no stored string.
+  struct ShortTexts {
+    std::uint64_t key[64] = {};
+    const char* text[64] = {};
+  };
+  static_assert(sizeof ShortTexts::key / sizeof ShortTexts::key[0] == 64, "ShortTextSlot gives one of 64");
+  ShortTexts* m_shortTexts = nullptr;
 };
 
 inline NodeCore* FirstAttribute(const NodeCore* element) {

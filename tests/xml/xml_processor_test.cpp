@@ -192,6 +192,24 @@ TEST_F(XmlProcessorTest, AControlCharacterAnywhereInALongTextIsReplaced) {
   }
 }
 
+// Short texts are shared within a tree, known by their bytes: texts of
+// every short length that share bytes, ends or a prefix keep their own.
+TEST_F(XmlProcessorTest, ShortTextsThatShareBytesKeepTheirOwnText) {
+  const char* const texts[] = {"a",        "aa",      "aaa",     "aaaa",   "ab",     "ba",      "aab",
+                               "aba",      "abcd",    "abcdabcd", "abcdbcd", "abcabcd", "abcdab",  "abdcab",
+                               "12345678", "1234567", "87654321", "1",       "10",      "100",     "TRUE"};
+  std::string expected = "<?xml version='1.0'?><Root>";
+  char buffer[16];
+  for (int round = 0; round < 2; ++round) {
+    for (const char* text : texts) {
+      std::snprintf(buffer, sizeof buffer, "%s", text);
+      m_processor.CreateTextElement("T", buffer);
+      expected += std::string("<T>") + text + "</T>";
+    }
+  }
+  EXPECT_EQ(std::string(m_processor.m_Document.GetXml()), expected + "</Root>");
+}
+
 TEST_F(XmlProcessorTest, ACopyAddsToTheSameTree) {
   Processor copy(m_processor);
   copy.CreateTextElement("FromCopy", "1");
