@@ -67,6 +67,9 @@ TEST(CharsetTest, BrokenInputDecodesAsReplacementCharacters) {
       {"Shift_JIS", "a" + replacement, "a\x81"},     // a lead byte cut off
       {"US-ASCII", "a" + replacement, "a\xE9"},
       {"UTF-16LE", "a" + replacement, std::string("a\0\0", 3)},  // half a unit
+      // Lone surrogates, each one unit: what follows is read in step.
+      {"UTF-16LE", "a" + replacement + "b", std::string("a\0\x00\xD8" "b\0", 6)},
+      {"UTF-16BE", replacement + "b" + replacement, std::string("\xDC\x00\0b\xD8\x00", 6)},
   };
   for (const CharsetCase& c : cases) {
     std::string utf8;

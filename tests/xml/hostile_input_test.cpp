@@ -146,6 +146,9 @@ TEST(HostileInputTest, CharactersXmlCannotHoldLoadAsReplacementCharacters) {
       {"zero bytes after the root", std::string("<a/>\n\0\0\0", 8), "<a/>"},
       {"zero bytes after a comment after the root", std::string("<a/><!--c-->\0 \0", 15), "<a/><!--c-->"},
       {"what follows zero bytes after the root", std::string("<a>x</a>\0junk<b/>", 17), "<a>x</a>"},
+      // A lone surrogate is one broken unit: the rest is read in step.
+      {"a lone surrogate in UTF-16", std::string("\xFF\xFE<\0a\0>\0\x00\xD8x\0<\0/\0a\0>\0", 20),
+       "<a>" + r + "x</a>"},
   };
   TempDir dir;
   for (const RepairCase& c : cases) {

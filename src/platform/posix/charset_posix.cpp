@@ -68,6 +68,19 @@ std::string IconvName(const std::string& charset) {
   return charset;
 }
 
+// The bytes of one code unit: a broken UTF-16 unit (a lone surrogate) is
+// skipped whole, or every unit after it would be read out of step.
+std::size_t CodeUnitSize(const std::string& charset) {
+  std::string upper(charset);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  const auto startsWith = [&upper](const char* prefix) { return upper.rfind(prefix, 0) == 0; };
+  if (startsWith("UTF-16") || startsWith("UTF16") || startsWith("UCS-2") || startsWith("UCS2")) return 2;
+  if (startsWith("UTF-32") || startsWith("UTF32") || startsWith("UCS-4") || startsWith("UCS4")) return 4;
+  return 1;
+}
+
 // Whether text comes back from the character set as itself; the
 // converters are each other's reverse and start from their initial state.
 bool ComesBack(Converter& encoder, Converter& decoder, std::string_view text) {
@@ -151,10 +164,12 @@ int DecodeToUtf8(const std::string& charset, std::string_view bytes, std::string
   utf8.clear();
   const char* in = bytes.data();
   std::size_t left = bytes.size();
+  const std::size_t unit = CodeUnitSize(charset);
   while (!converter.Run(in, left, utf8)) {
     AppendUtf8(utf8, 0xFFFD);
-    ++in;
-    --left;
+    const std::size_t skipped = left < unit ? left : unit;
+    in += skipped;
+    left -= skipped;
   }
   converter.Finish(utf8);
   return 0;
