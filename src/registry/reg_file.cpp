@@ -1,5 +1,6 @@
 #include "registry/reg_file.h"
 
+#include "platform/number_text.h"
 #include "registry/reg_text.h"
 
 namespace kelmshore::detail {
@@ -38,19 +39,12 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 
 bool EqualsNoCase(std::string_view a, std::string_view b) { return a.size() == b.size() && StartsWithNoCase(a, b); }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // One to eight hex digits, nothing else.
 bool ParseHexNumber(std::string_view digits, std::uint32_t& value) {
   if (digits.empty() || digits.size() > 8) return false;
   value = 0;
   for (const char c : digits) {
-    const int d = HexDigit(c);
+    const int d = HexDigitValue(c);
     if (d < 0) return false;
     value = (value << 4) | static_cast<std::uint32_t>(d);
   }
@@ -78,7 +72,7 @@ bool IsHexContinuation(std::string_view line) {
   if (!line.empty() && line.back() == '\\') line.remove_suffix(1);
   if (line.empty()) return false;
   for (const char c : line) {
-    if (HexDigit(c) < 0 && c != ',' && !IsBlank(c)) return false;
+    if (HexDigitValue(c) < 0 && c != ',' && !IsBlank(c)) return false;
   }
   return true;
 }
@@ -217,12 +211,12 @@ class Parser {
         afterComma = true;
         text.remove_prefix(1);
       } else {
-        const int high = HexDigit(c);
+        const int high = HexDigitValue(c);
         if (afterByte || high < 0) return false;
         int byte = high;
         std::size_t used = 1;
-        if (text.size() > 1 && HexDigit(text[1]) >= 0) {
-          byte = high * 16 + HexDigit(text[1]);
+        if (text.size() > 1 && HexDigitValue(text[1]) >= 0) {
+          byte = high * 16 + HexDigitValue(text[1]);
           used = 2;
         }
         bytes.push_back(static_cast<char>(byte));

@@ -1,23 +1,23 @@
 #include "xml/declaration.h"
 
 #include "platform/charset.h"
+#include "xml/xml_text.h"
 
 namespace kelmshore::detail {
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::size_t SkipSpace(std::string_view data, std::size_t i) {
-  while (i < data.size() && IsSpace(data[i])) ++i;
+  while (i < data.size() && IsXmlSpace(data[i])) ++i;
   return i;
 }
 
 // "name = 'value'" from i on; false at anything else.
 bool ReadPseudoAttribute(std::string_view data, std::size_t& i, std::string_view& name, std::string_view& value) {
   const std::size_t start = i;
-  while (i < data.size() && data[i] != '=' && !IsSpace(data[i])) ++i;
+  while (i < data.size() && data[i] != '=' && !IsXmlSpace(data[i])) ++i;
   name = data.substr(start, i - start);
   i = SkipSpace(data, i);
   if (i >= data.size() || data[i] != '=') return false;

@@ -1,6 +1,7 @@
 #include "xml/markup_parser.h"
 
 #include "platform/codepage.h"
+#include "platform/number_text.h"
 #include "xml/declaration.h"
 #include "xml/serializer.h"
 #include "xml/xml_text.h"
@@ -17,11 +18,9 @@
 namespace kelmshore::detail {
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 bool IsBlank(std::string_view text) {
   for (const char c : text) {
-    if (!IsSpace(c)) return false;
+    if (!IsXmlSpace(c)) return false;
   }
   return true;
 }
@@ -87,12 +86,6 @@ std::size_t PlainPrefix(std::string_view data) {
   return i;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  const char lower = static_cast<char>(c | ' ');
-  return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
-}
-
 bool Contains(std::string_view text, char c) { return std::memchr(text.data(), c, text.size()) != nullptr; }
 
 struct TreeDropper {
@@ -130,7 +123,7 @@ class MarkupParser {
   // Steps over white space; true when there was some.
   bool SkipSpace() {
     const char* start = m_at;
-    while (m_at < m_end && IsSpace(*m_at)) ++m_at;
+    while (m_at < m_end && IsXmlSpace(*m_at)) ++m_at;
     return m_at != start;
   }
   std::string_view ReadName() {
@@ -151,7 +144,7 @@ class MarkupParser {
   bool ReadDocument() {
     // A UTF-8 mark in text the caller gave as UTF-8 says nothing more.
     if (LooksAt("\xEF\xBB\xBF")) m_at += 3;
-    if (LooksAt("<?xml") && Left() > 5 && IsSpace(m_at[5]) && !ReadDeclaration()) return false;
+    if (LooksAt("<?xml") && Left() > 5 && IsXmlSpace(m_at[5]) && !ReadDeclaration()) return false;
     NodeCore* document = m_tree->Root();
     bool hasRoot = false;
     while (true) {
@@ -278,7 +271,7 @@ class MarkupParser {
       NodeCore* parent = m_open.back();
       // Most runs between tags are indentation, seen through without a call.
       const char* open = m_at;
-      while (open < m_end && IsSpace(*open)) ++open;
+      while (open < m_end && IsXmlSpace(*open)) ++open;
       if (open == m_end || *open != '<') open = static_cast<const char*>(std::memchr(open, '<', m_end - open));
       if (open == nullptr) return Fail("the document ends inside an element");
       if (open != m_at) {
@@ -476,7 +469,7 @@ class MarkupParser {
     if (digits.empty()) return Fail("a character reference is not valid");
     std::uint32_t code = 0;
     for (const char c : digits) {
-      const int digit = hex ? HexDigit(c) : (c >= '0' && c <= '9' ? c - '0' : -1);
+      const int digit = hex ? HexDigitValue(c) : (c >= '0' && c <= '9' ? c - '0' : -1);
       if (digit < 0) return Fail("a character reference is not valid");
       // Past the last character there is no need to count on.
       if (code <= 0x10FFFF) code = code * (hex ? 16 : 10) + static_cast<std::uint32_t>(digit);

@@ -19,6 +19,9 @@ bool CopyIfXmlText(std::string_view utf8, char* out);
 // Each broken sequence and each character XML cannot hold becomes U+FFFD.
 std::string ToXmlText(std::string_view utf8);
 
+// XML's white space: space, tab, LF, CR.
+inline bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
 // An XML name: a letter, '_' or ':' first, then also digits, '.' and '-';
 // past ASCII, the name characters of XML 1.0 (fifth edition). At most one
 // colon, with a name on each side, as namespaces have it.
