@@ -4,6 +4,7 @@
 
 #include "platform/codepage.h"
 #include "platform/file_replace.h"
+#include "platform/trim_space.h"
 
 #include <algorithm>
 #include <cstring>
@@ -142,13 +143,6 @@ class LineReader {
   std::string m_spanning;
 };
 
-// The white space that CString::TrimRight removes.
-std::string_view TrimRight(std::string_view text) {
-  std::size_t end = text.size();
-  while (end > 0 && (text[end - 1] == ' ' || (text[end - 1] >= '\t' && text[end - 1] <= '\r'))) --end;
-  return text.substr(0, end);
-}
-
 // Comparisons of paths stop at a zero byte, as those of C strings do.
 std::string_view UpToZero(std::string_view text) { return text.substr(0, text.find('\0')); }
 
@@ -221,7 +215,7 @@ ListState ReadListFileHolding(const CString& name, long maxEntries, ListLines& l
     const char flag = text.empty() ? '\0' : text.front();
     const bool flagged = flag == '1' || flag == '0';
     if (flagged) text.remove_prefix(1);
-    text = TrimRight(text);
+    text = TrimRightSpace(text);
     if (!flagged && text.empty()) continue;
     lines.AddRead(flag == '1' && ++checked <= mostChecked, text);
   }

@@ -3,6 +3,7 @@
 #include <kelmshore/platform/exceptions.h>
 
 #include "platform/codepage.h"
+#include "platform/trim_space.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,6 +16,7 @@ namespace {
 using kelmshore::detail::ActiveCodePageKind;
 using kelmshore::detail::CharLength;
 using kelmshore::detail::CodePageKind;
+using kelmshore::detail::IsTrimSpace;
 
 int ToInt(std::size_t n) { return static_cast<int>(n); }
 
@@ -40,7 +42,6 @@ int ForEachChar(const std::string& s, int start, Visit visit) {
   return -1;
 }
 
-bool IsTrimSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 }  // namespace
 
