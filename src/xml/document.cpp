@@ -125,11 +125,12 @@ class DocumentObject final : public CountedObject<IXMLDOMDocument2, NodeMethods<
       if (replacement.Create() != 0) return E_FAIL;
       ReplacementSink sink(replacement);
       Output out(SaveBuffer(), kSaveBufferSize, sink);
-      SerializeInto(Core(), out);
+      // Nested deeper than a load accepts: the file would never load again.
+      if (!SerializeInto(Core(), out, kMaxElementDepth)) return E_FAIL;
       if (out.Flush() != 0) return E_FAIL;
     } else {
       Output out(kFirstOutputSize);
-      SerializeInto(Core(), out);
+      if (!SerializeInto(Core(), out, kMaxElementDepth)) return E_FAIL;
       std::string encoded;
       if (EncodeFromUtf8(encoding, out.View(), encoded) != 0) return E_FAIL;
       // An encoding that rewrites ASCII (UTF-7) hides the declaration from

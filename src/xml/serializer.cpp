@@ -260,7 +260,7 @@ void Serialize(const NodeCore* node, std::string& target) {
   target.append(out.View());
 }
 
-void SerializeInto(const NodeCore* node, Output& out) {
+bool SerializeInto(const NodeCore* node, Output& out, std::size_t maxDepth) {
   if (node->type == NODE_DOCUMENT) {
     if (const NodeCore* declaration = FindDeclaration(node)) AppendDeclaration(out, declaration);
   } else if (node->type != NODE_ELEMENT) {
@@ -269,12 +269,16 @@ void SerializeInto(const NodeCore* node, Output& out) {
     } else {
       AppendLeaf(out, node);
     }
-    return;
+    return true;
   }
   // Depth-first without recursion: a built tree may be arbitrarily deep.
+  // The elements open around the one at hand are counted on the way, so
+  // the depth costs no walk of its own.
+  std::size_t open = 0;
   const NodeCore* at = node->type == NODE_ELEMENT ? node : AsContainer(node)->firstChild;
   while (at != nullptr) {
     if (at->type == NODE_ELEMENT) {
+      if (open >= maxDepth) return false;
       const ContainerCore* element = AsContainer(at);
       const NodeCore* only = element->firstChild;
       if (only != nullptr && only == element->lastChild && only->type == NODE_TEXT && !element->hasAttributes) {
@@ -292,6 +296,7 @@ void SerializeInto(const NodeCore* node, Output& out) {
       } else {
         AppendStartTag(out, element);
         if (element->firstChild != nullptr) {
+          ++open;
           at = element->firstChild;
           continue;
         }
@@ -304,12 +309,14 @@ void SerializeInto(const NodeCore* node, Output& out) {
     // Close the elements that end here and move on.
     while (at != node && at->next == nullptr) {
       at = ParentOf(at);
-      if (at == node && node->type != NODE_ELEMENT) return;
+      if (at == node && node->type != NODE_ELEMENT) return true;
+      --open;
       out.append(EndTagOf(StoredString(AsContainer(at)->name)));
     }
-    if (at == node) return;
+    if (at == node) return true;
     at = at->next;
   }
+  return true;
 }
 
 bool EqualsAsciiNoCase(std::string_view a, std::string_view b) {

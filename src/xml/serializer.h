@@ -105,8 +105,10 @@ class Output {
   int m_error = 0;
 };
 
-// Appends the node's UTF-8 text.
-void SerializeInto(const NodeCore* node, Output& out);
+// Appends the node's UTF-8 text. False, with only part of it written, when
+// an element lies more than maxDepth elements deep.
+inline constexpr std::size_t kAnyDepth = static_cast<std::size_t>(-1);
+bool SerializeInto(const NodeCore* node, Output& out, std::size_t maxDepth = kAnyDepth);
 void Serialize(const NodeCore* node, std::string& out);
 
 // The document's first "xml" instruction, which is its declaration, or null.

@@ -171,6 +171,53 @@ TEST(LoadSaveTest, ADeclarationTheReaderRefusesFailsTheSave) {
   }
 }
 
+// A document nested deeper than a load accepts is refused as a whole, in
+// every shape of its deepest element and through both ways a save writes
+// (streamed as UTF-8, or encoded whole): the old file stays.
+TEST(LoadSaveTest, ADocumentDeeperThanTheReaderTakesFailsTheSave) {
+  TempDir dir;
+  const std::string target = dir.File("deep.xml");
+  const std::function<void(CXMLDOMDocument2&, CXMLDOMElement&)> innermost[] = {
+      [](CXMLDOMDocument2&, CXMLDOMElement&) {},
+      [](CXMLDOMDocument2& d, CXMLDOMElement& e) { e.AppendChild(d.CreateTextNode("t")); },
+      [](CXMLDOMDocument2& d, CXMLDOMElement& e) { e.AppendChild(d.CreateComment("c")); },
+      [](CXMLDOMDocument2&, CXMLDOMElement& e) { e.SetAttribute("a", "v"); },
+  };
+  const char* const declarations[] = {"version='1.0'", "version='1.0' encoding='ISO-8859-1'"};
+  for (const int depth : {255, 256, 257, 300}) {
+    for (const char* declaration : declarations) {
+      for (std::size_t shape = 0; shape < std::size(innermost); ++shape) {
+        SCOPED_TRACE(std::to_string(depth) + " deep, " + declaration + ", shape " + std::to_string(shape));
+        CXMLDOMElement element;
+        CXMLDOMDocument2 document = DeclaredDocument(declaration, element);
+        for (int level = 1; level < depth; ++level) {
+          CXMLDOMElement child = document.CreateElement("e");
+          element.AppendChild(child);
+          element = child;
+        }
+        innermost[shape](document, element);
+        // What the reader makes of the same document, given as text.
+        CXMLDOMDocument2 reader = NewDocument();
+        const BOOL readable = reader.LoadXML(document.GetXml());
+
+        WriteFileBytes(target, "old");
+        if (readable) {
+          SaveAndRead(document, target);
+          CXMLDOMDocument2 loaded = NewDocument();
+          EXPECT_TRUE(loaded.Load(target.c_str()));
+        } else {
+          EXPECT_EQ(SaveResult(document, target), E_FAIL);
+          EXPECT_EQ(ReadFileBytes(target).substr(0, 40), "old");  // the head is enough to show it
+        }
+        EXPECT_EQ(readable, depth <= 256 ? TRUE : FALSE);
+      }
+    }
+  }
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) ++entries;
+  EXPECT_EQ(entries, 1u);  // no temporary file left behind by the refused saves
+}
+
 // A reference can stand for a character in text and attribute values only;
 // markup that the encoding lacks a character of cannot be written.
 TEST(LoadSaveTest, MarkupTheEncodingCannotHoldFailsTheSave) {
