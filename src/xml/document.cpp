@@ -2,6 +2,7 @@
 
 #include "platform/charset.h"
 #include "platform/codepage.h"
+#include "platform/file_name_text.h"
 #include "platform/file_replace.h"
 #include "xml/declaration.h"
 #include "xml/node_objects.h"
@@ -102,7 +103,7 @@ class DocumentObject final : public CountedObject<IXMLDOMDocument2, NodeMethods<
 
   HRESULT load(const char* path, VARIANT_BOOL* loaded) override {
     FileBytes bytes;
-    const int rc = ReadWholeFile(FromUtf8(View(path)), bytes);
+    const int rc = ReadWholeFile(FileNameFromUtf8(View(path)), bytes);
     if (rc != 0) return Loaded(ParseOutcome{nullptr, static_cast<long>(0x800C0005L), "the file could not be read"}, loaded);
     return Loaded(ParseDocument(bytes, m_preserveWhiteSpace), loaded);
   }
@@ -119,7 +120,7 @@ class DocumentObject final : public CountedObject<IXMLDOMDocument2, NodeMethods<
     const NodeCore* declaration = FindDeclaration(Core());
     if (declaration != nullptr && !SplitDeclaration(ValueOf(declaration), parts)) return E_FAIL;
     const std::string encoding(parts.encoding);
-    AtomicReplacement replacement(FromUtf8(path), Durability::ProcessCrash);
+    AtomicReplacement replacement(FileNameFromUtf8(path), Durability::ProcessCrash);
     if (IsUtf8Name(encoding)) {
       // UTF-8 goes out as it is serialized, a buffer's worth at a time.
       if (replacement.Create() != 0) return E_FAIL;

@@ -64,10 +64,14 @@ VARIANT TextVariant(const char* utf8) {
   return value;
 }
 
-// The path a VARIANT names, in the active code page.
-CString PathOf(const VARIANT& path) {
+// A file name on its way in: its bytes come back on the document's side,
+// whatever the code page makes of them.
+Utf8In NameIn(LPCTSTR name) { return Utf8In(name, kelmshore::detail::NarrowKind::FileName); }
+
+// The path a VARIANT names, as the document takes it: the BSTR's text.
+const char* PathOf(const VARIANT& path) {
   if (path.vt != VT_BSTR || path.bstrVal == nullptr) AfxThrowComException(E_INVALIDARG);
-  return CString(kelmshore::detail::FromUtf8(path.bstrVal));
+  return path.bstrVal;
 }
 
 }  // namespace
@@ -275,13 +279,15 @@ CXMLDOMProcessingInstruction CXMLDOMDocumentCalls<T>::CreateProcessingInstructio
 template <class T>
 BOOL CXMLDOMDocumentCalls<T>::Load(LPCTSTR path) {
   VARIANT_BOOL loaded = VARIANT_FALSE;
-  Check(Held(*this)->load(In(path).c_str(), &loaded));
+  Check(Held(*this)->load(NameIn(path).c_str(), &loaded));
   return loaded != VARIANT_FALSE ? TRUE : FALSE;
 }
 
 template <class T>
 BOOL CXMLDOMDocumentCalls<T>::Load(const VARIANT& path) {
-  return Load(PathOf(path));
+  VARIANT_BOOL loaded = VARIANT_FALSE;
+  Check(Held(*this)->load(PathOf(path), &loaded));
+  return loaded != VARIANT_FALSE ? TRUE : FALSE;
 }
 
 template <class T>
@@ -293,12 +299,12 @@ BOOL CXMLDOMDocumentCalls<T>::LoadXML(LPCTSTR xml) {
 
 template <class T>
 void CXMLDOMDocumentCalls<T>::Save(LPCTSTR path) {
-  Check(Held(*this)->save(In(path).c_str()));
+  Check(Held(*this)->save(NameIn(path).c_str()));
 }
 
 template <class T>
 void CXMLDOMDocumentCalls<T>::Save(const VARIANT& path) {
-  Save(PathOf(path));
+  Check(Held(*this)->save(PathOf(path)));
 }
 
 template <class T>

@@ -1,6 +1,7 @@
 #include "xml/narrow_text.h"
 
 #include "platform/codepage.h"
+#include "platform/file_name_text.h"
 #include "xml/node_objects.h"
 
 #include <cstdint>
@@ -83,9 +84,15 @@ bool IsPlainPortableAscii(std::string_view text) { return PassesAll(text, true);
 
 bool IsPortableAscii(std::string_view text) { return PassesAll(text, false); }
 
-NarrowToUtf8::NarrowToUtf8(const char* text) : m_text(text == nullptr ? "" : text), m_view(m_text) {
-  if (IsPortableAscii(m_view) || ActiveCodePageKind() == CodePageKind::Utf8) return;
-  m_converted = ToUtf8(m_view);
+NarrowToUtf8::NarrowToUtf8(const char* text, NarrowKind kind) : m_text(text == nullptr ? "" : text), m_view(m_text) {
+  if (IsPortableAscii(m_view)) return;
+  if (kind == NarrowKind::FileName) {
+    m_converted = FileNameToUtf8(m_view);
+  } else if (ActiveCodePageKind() == CodePageKind::Utf8) {
+    return;
+  } else {
+    m_converted = ToUtf8(m_view);
+  }
   m_text = m_converted.c_str();
   m_view = m_converted;
 }

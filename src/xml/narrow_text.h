@@ -16,11 +16,17 @@ namespace kelmshore::detail {
 // it reads '\\' and '~' as other characters.
 bool IsPortableAscii(std::string_view text);
 
-// The text in UTF-8. UTF-8 text passes as it is (the DOM replaces what is
-// broken), and so does portable ASCII, without asking for the code page.
+enum class NarrowKind {
+  Text,     // what cannot be read becomes U+FFFD, in the DOM if not before
+  FileName  // every byte comes back from the DOM's side (file_name_text.h)
+};
+
+// The text in UTF-8. Portable ASCII passes as it is, without asking for
+// the code page, and so does other text in a UTF-8 code page (the DOM
+// replaces what is broken); a name's broken bytes are escaped instead.
 class NarrowToUtf8 {
  public:
-  explicit NarrowToUtf8(const char* text);
+  explicit NarrowToUtf8(const char* text, NarrowKind kind = NarrowKind::Text);
   NarrowToUtf8(const NarrowToUtf8&) = delete;
   NarrowToUtf8& operator=(const NarrowToUtf8&) = delete;
   const char* c_str() const { return m_text; }

@@ -306,6 +306,58 @@ TEST(LoadSaveTest, CharactersTheCodePageLacksComeBackAsQuestionMarks) {
   EXPECT_EQ(document.GetDocumentElement().GetText(), "?\xE9");
 }
 
+// A name reaches the system as the caller's bytes, also where they make no
+// text of the code page (the C locale reads names as UTF-8); a name that is
+// text still crosses as its UTF-8, as a VARIANT path gives it.
+TEST(LoadSaveTest, FileNamesReachTheSystemAsTheirBytes) {
+  const struct {
+    const char* locale;
+    const char* name;
+    const char* utf8;  // the same name as a VARIANT gives it; null where text cannot name it
+  } cases[] = {
+      {"C", "caf\xE9.xml", nullptr},
+      {"C", "\xED\xB3\xA9.xml", nullptr},  // a lone surrogate's bytes
+      {"C.UTF-8", "caf\xC3\xA9-\xFF.xml", nullptr},
+      {"C.UTF-8", "caf\xC3\xA9.xml", "caf\xC3\xA9.xml"},
+      {"en_US.CP1252", "caf\xE9.xml", "caf\xC3\xA9.xml"},
+      {"en_US.CP1252", "\x81\x8D\x8F\x90\x9D.xml", nullptr},  // no characters in some tables of the page
+      {"ja_JP.SJIS", "\x95\x5C.xml", "\xE8\xA1\xA8.xml"},     // a trail byte that looks like a backslash
+      {"ja_JP.SJIS", "\x81.xml", nullptr},                     // a lead byte without its trail
+      {"ja_JP.SJIS", "\xA0\xFD.xml", nullptr},
+  };
+  const auto coverage = kelmshore::test::ForEachLocale(cases, [](const auto& c) {
+    SCOPED_TRACE(std::string(c.locale) + ", " + c.name);
+    TempDir dir;
+    const std::string path = dir.File(c.name);
+    WriteFileBytes(path, "<old/>");
+    CXMLDOMDocument2 document = NewDocument();
+    ASSERT_TRUE(document.Load(path.c_str()));
+    EXPECT_EQ(document.GetDocumentElement().GetNodeName(), "old");
+
+    CXMLDOMElement root;
+    CXMLDOMDocument2 saved = DeclaredDocument("version='1.0'", root);
+    saved.Save(path.c_str());
+    EXPECT_EQ(ReadFileBytes(path), "<?xml version='1.0'?><root/>");
+    if (c.utf8 != nullptr) {
+      VARIANT named;
+      VariantInit(&named);
+      named.vt = VT_BSTR;
+      named.bstrVal = SysAllocString((dir.path() + kelmshore::test::kSeparator + c.utf8).c_str());
+      root.SetAttribute("by", "variant");
+      saved.Save(named);
+      EXPECT_TRUE(document.Load(named));
+      VariantClear(&named);
+      EXPECT_EQ(document.GetDocumentElement().GetAttribute("by"), "variant");
+      EXPECT_EQ(ReadFileBytes(path), "<?xml version='1.0'?><root by=\"variant\"/>");
+    }
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) ++entries;
+    EXPECT_EQ(entries, 1u);  // no file of another name
+  });
+  // Windows has one code page per process: the others cannot apply there.
+  if (kelmshore::test::kOnWindows ? coverage.ran == 0 : !coverage.missing.empty()) GTEST_SKIP() << coverage.missing;
+}
+
 TEST(LoadSaveTest, SaveReplacesAtomicallyAndKeepsTheTargetsWays) {
   KELMSHORE_POSIX_ONLY("mode bits and symbolic links are POSIX's");
   TempDir dir;
