@@ -6,7 +6,7 @@
 
 namespace kelmshore::detail {
 
-enum class FileOperation { Open, Read, Write, Sync, Close, Rename };
+enum class FileOperation { Open, Read, Write, Sync, Close, Rename, SetLength };
 
 class FaultInjector {
  public:

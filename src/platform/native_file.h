@@ -35,8 +35,12 @@ struct FileOpenRequest {
 // Opening a folder fails. A lock conflict gives the code IsSharingViolation accepts.
 int OpenNativeFile(const char* path, const FileOpenRequest& request, NativeHandle& handle);
 int ReadNativeFile(NativeHandle handle, void* buffer, std::size_t count, std::size_t& done);
-// Writes everything or fails.
-int WriteNativeFile(NativeHandle handle, const void* buffer, std::size_t count);
+// Writes everything or fails; written says how much reached the file first.
+int WriteNativeFile(NativeHandle handle, const void* buffer, std::size_t count, std::size_t& written);
+inline int WriteNativeFile(NativeHandle handle, const void* buffer, std::size_t count) {
+  std::size_t written = 0;
+  return WriteNativeFile(handle, buffer, count, written);
+}
 int SeekNativeFile(NativeHandle handle, std::int64_t offset, int origin, std::uint64_t& position);
 int GetNativeFileLength(NativeHandle handle, std::uint64_t& length);
 int SetNativeFileLength(NativeHandle handle, std::uint64_t length);

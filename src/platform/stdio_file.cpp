@@ -28,16 +28,17 @@ void AppendAsText(std::string& out, const char* in, std::size_t count) {
 
 }  // namespace
 
-CStdioFile::CStdioFile() : m_bText(true), m_readPos(0) {}
+CStdioFile::CStdioFile() : m_bText(true), m_readPos(0), m_lineHead(0), m_bTornLine(false) {}
 
-CStdioFile::CStdioFile(LPCTSTR fileName, UINT openFlags) : m_bText(true), m_readPos(0) {
+CStdioFile::CStdioFile(LPCTSTR fileName, UINT openFlags)
+    : m_bText(true), m_readPos(0), m_lineHead(0), m_bTornLine(false) {
   CFileException error;
   if (!Open(fileName, openFlags, &error)) AfxThrowFileException(error.m_cause, error.m_lOsError, fileName);
 }
 
 CStdioFile::~CStdioFile() {
   if (!IsOpen()) return;
-  if (!m_writeBuffer.empty()) kelmshore::detail::WriteNativeFile(m_hFile, m_writeBuffer.data(), m_writeBuffer.size());
+  WriteOutBuffer();
   CFile::Abort();
 }
 
@@ -52,14 +53,56 @@ void CStdioFile::ResetBuffers() {
   m_writeBuffer.clear();
   m_readBuffer.clear();
   m_readPos = 0;
+  m_lineHead = 0;
+  m_bTornLine = false;
 }
 
 void CStdioFile::FlushWriteBuffer() {
-  if (m_writeBuffer.empty()) return;
-  const int rc = kelmshore::detail::WriteNativeFile(m_hFile, m_writeBuffer.data(), m_writeBuffer.size());
+  const int rc = WriteOutBuffer();
+  if (rc != 0) ThrowOsError(rc);
+}
+
+int CStdioFile::WriteOutBuffer() {
+  if (m_writeBuffer.empty()) return 0;
+  std::size_t written = 0;
+  const int rc = kelmshore::detail::WriteNativeFile(m_hFile, m_writeBuffer.data(), m_writeBuffer.size(), written);
+  if (m_bText) {
+    if (rc == 0) {
+      NoteLineHead(written);
+    } else {
+      KeepWholeLines(written);
+    }
+  }
   // What failed is reported now, not again at every later flush or the close.
   m_writeBuffer.clear();
-  if (rc != 0) ThrowOsError(rc);
+  return rc;
+}
+
+// The first written bytes of the buffer reached the file: where its last
+// line now stands.
+void CStdioFile::NoteLineHead(std::size_t written) {
+  std::size_t end = written;
+  while (end > 0 && m_writeBuffer[end - 1] != '\n') --end;
+  m_lineHead = end > 0 ? written - end : m_lineHead + written;
+}
+
+// A write stopped after written bytes. The file is cut back to the start of
+// the line it stopped in, where it ends there (a write inside a file cuts
+// nothing); otherwise the next text starts on a line of its own.
+void CStdioFile::KeepWholeLines(std::size_t written) {
+  NoteLineHead(written);
+  if (m_lineHead == 0) return;
+  std::uint64_t position = 0;
+  std::uint64_t length = 0;
+  std::uint64_t cut = 0;
+  if (kelmshore::detail::SeekNativeFile(m_hFile, 0, current, position) == 0 &&
+      kelmshore::detail::GetNativeFileLength(m_hFile, length) == 0 && position == length && m_lineHead <= position &&
+      kelmshore::detail::SetNativeFileLength(m_hFile, position - m_lineHead) == 0 &&
+      kelmshore::detail::SeekNativeFile(m_hFile, static_cast<std::int64_t>(position - m_lineHead), begin, cut) == 0) {
+    m_lineHead = 0;
+    return;
+  }
+  m_bTornLine = true;
 }
 
 void CStdioFile::DropReadBuffer() {
@@ -107,6 +150,10 @@ UINT CStdioFile::Read(void* buffer, UINT count) {
 
 void CStdioFile::Write(const void* buffer, UINT count) {
   if (!m_readBuffer.empty()) DropReadBuffer();
+  if (m_bTornLine) {
+    m_bTornLine = false;
+    m_writeBuffer.append("\r\n", 2);
+  }
   const auto* in = static_cast<const char*>(buffer);
   if (m_bText) {
     AppendAsText(m_writeBuffer, in, count);
@@ -160,8 +207,7 @@ void CStdioFile::Flush() {
 
 void CStdioFile::Close() {
   if (!IsOpen()) return;
-  int rc = 0;
-  if (!m_writeBuffer.empty()) rc = kelmshore::detail::WriteNativeFile(m_hFile, m_writeBuffer.data(), m_writeBuffer.size());
+  int rc = WriteOutBuffer();
   ResetBuffers();
   const int closeRc = kelmshore::detail::CloseNativeFile(m_hFile);
   m_hFile = kelmshore::detail::kNoHandle;
@@ -177,6 +223,9 @@ void CStdioFile::Abort() {
 ULONGLONG CStdioFile::Seek(LONGLONG offset, UINT from) {
   FlushWriteBuffer();
   DropReadBuffer();
+  // Lines are followed only while the file is written straight on.
+  m_lineHead = 0;
+  m_bTornLine = false;
   return CFile::Seek(offset, from);
 }
 
@@ -194,5 +243,7 @@ ULONGLONG CStdioFile::GetLength() const {
 void CStdioFile::SetLength(ULONGLONG newLength) {
   FlushWriteBuffer();
   DropReadBuffer();
+  m_lineHead = 0;
+  m_bTornLine = false;
   CFile::SetLength(newLength);
 }

@@ -17,6 +17,7 @@ const char* NameOf(FileOperation operation) {
     case FileOperation::Sync: return "sync";
     case FileOperation::Close: return "close";
     case FileOperation::Rename: return "rename";
+    case FileOperation::SetLength: return "set length";
   }
   return "?";
 }

@@ -16,7 +16,8 @@ using kelmshore::detail::FileOperation;
 
 inline constexpr FileOperation kAllFileOperations[] = {FileOperation::Open,  FileOperation::Read,
                                                        FileOperation::Write, FileOperation::Sync,
-                                                       FileOperation::Close, FileOperation::Rename};
+                                                       FileOperation::Close, FileOperation::Rename,
+                                                       FileOperation::SetLength};
 
 // The errors the fault tests inject: a full disk, a broken device, a denied access.
 inline constexpr int kInjectedErrors[] = {kelmshore::detail::kErrorDiskFull, kelmshore::detail::kErrorDeviceIo,

@@ -208,13 +208,16 @@ KELMSHORE_CHILD_ENTRY(WriteTheLogPastALimit) {
     e->Delete();
     if (!diskFull) return 2;
   }
-  if (log.WriteString("still open") != 1) return 3;
+  // The torn line is cut away: the file holds whole lines only.
+  if (kelmshore::test::FileSize(name) != 0) return 5;
+  if (log.WriteString(CString('z', 32)) != 1) return 3;
   try {
     log.CloseFile();
     return 4;
   } catch (CFileException* e) {
     e->Delete();
   }
+  if (kelmshore::test::FileSize(name) != 0) return 6;
   {
     CLogFile quiet;
     quiet.SetFileName(name.c_str());

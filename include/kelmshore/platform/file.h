@@ -85,6 +85,10 @@ class KELMSHORE_API CStdioFile : public CFile {
   ULONGLONG GetLength() const override;
   void SetLength(ULONGLONG newLength) override;
 
+  // A text file keeps whole lines: when a write fails inside a line, the
+  // file is cut back to where that line began, or where it cannot be, the
+  // next text written begins a line of its own. The failure is raised all
+  // the same.
   virtual void WriteString(LPCTSTR text);
   // Reads one line without its end; CR, LF and CR LF each end a line.
   // FALSE at the end of the file with nothing read.
@@ -94,6 +98,9 @@ class KELMSHORE_API CStdioFile : public CFile {
 
  private:
   void FlushWriteBuffer();
+  int WriteOutBuffer();  // 0 or the OS error; the buffer is empty after it
+  void NoteLineHead(std::size_t written);
+  void KeepWholeLines(std::size_t written);
   void DropReadBuffer();
   bool FillReadBuffer();
   int PeekByte();  // -1 at the end
@@ -103,4 +110,6 @@ class KELMSHORE_API CStdioFile : public CFile {
   std::string m_writeBuffer;
   std::string m_readBuffer;
   std::size_t m_readPos;
+  std::size_t m_lineHead;  // bytes of an unfinished last line already in the file
+  bool m_bTornLine;        // the file ends inside a line that could not be cut
 };

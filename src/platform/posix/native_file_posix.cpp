@@ -79,7 +79,8 @@ int ReadNativeFile(NativeHandle handle, void* buffer, std::size_t count, std::si
   }
 }
 
-int WriteNativeFile(NativeHandle handle, const void* buffer, std::size_t count) {
+int WriteNativeFile(NativeHandle handle, const void* buffer, std::size_t count, std::size_t& written) {
+  written = 0;
   if (const int injected = InjectedFault(FileOperation::Write)) return injected;
   const auto* p = static_cast<const char*>(buffer);
   while (count > 0) {
@@ -90,6 +91,7 @@ int WriteNativeFile(NativeHandle handle, const void* buffer, std::size_t count) 
     }
     if (n == 0) return ENOSPC;
     p += n;
+    written += static_cast<std::size_t>(n);
     count -= static_cast<std::size_t>(n);
   }
   return 0;
@@ -111,6 +113,7 @@ int GetNativeFileLength(NativeHandle handle, std::uint64_t& length) {
 }
 
 int SetNativeFileLength(NativeHandle handle, std::uint64_t length) {
+  if (const int injected = InjectedFault(FileOperation::SetLength)) return injected;
   return ::ftruncate(ToFd(handle), static_cast<off_t>(length)) == 0 ? 0 : errno;
 }
 

@@ -81,15 +81,17 @@ int ReadNativeFile(NativeHandle handle, void* buffer, std::size_t count, std::si
   return 0;
 }
 
-int WriteNativeFile(NativeHandle handle, const void* buffer, std::size_t count) {
+int WriteNativeFile(NativeHandle handle, const void* buffer, std::size_t count, std::size_t& written) {
+  written = 0;
   if (const int injected = InjectedFault(FileOperation::Write)) return injected;
   const auto* p = static_cast<const char*>(buffer);
   while (count > 0) {
-    DWORD written = 0;
-    if (!::WriteFile(ToHandle(handle), p, ChunkOf(count), &written, nullptr)) return LastError();
-    if (written == 0) return ERROR_DISK_FULL;
-    p += written;
-    count -= written;
+    DWORD done = 0;
+    if (!::WriteFile(ToHandle(handle), p, ChunkOf(count), &done, nullptr)) return LastError();
+    if (done == 0) return ERROR_DISK_FULL;
+    p += done;
+    written += done;
+    count -= done;
   }
   return 0;
 }
@@ -112,6 +114,7 @@ int GetNativeFileLength(NativeHandle handle, std::uint64_t& length) {
 }
 
 int SetNativeFileLength(NativeHandle handle, std::uint64_t length) {
+  if (const int injected = InjectedFault(FileOperation::SetLength)) return injected;
   // Sets the end without moving the file pointer, as ftruncate does.
   FILE_END_OF_FILE_INFO end;
   end.EndOfFile.QuadPart = static_cast<LONGLONG>(length);
