@@ -1,7 +1,6 @@
 #include "xml/document.h"
 
 #include "platform/charset.h"
-#include "platform/codepage.h"
 #include "platform/file_name_text.h"
 #include "platform/file_replace.h"
 #include "xml/declaration.h"

@@ -1,6 +1,5 @@
 #include <kelmshore/xml/dom_wrappers.h>
 
-#include "platform/codepage.h"
 #include "xml/bstr_holder.h"
 #include "xml/narrow_text.h"
 
