@@ -9,14 +9,14 @@ namespace {
 
 constexpr std::uint32_t kEscapeBase = 0xDC00;
 
+// Each byte as the three bytes UTF-8 would take for its code point, which
+// DecodeUtf8 (strict) never reads as a character.
 void AppendEscaped(std::string& out, std::string_view bytes) {
   for (const char c : bytes) {
-    const auto value = static_cast<std::uint32_t>(static_cast<unsigned char>(c));
-    // What AppendUtf8 would write for U+DC00 + value, which it refuses to
-    // treat as a character of its own.
-    out += '\xED';
-    out += static_cast<char>(0xB0 | (value >> 6));
-    out += static_cast<char>(0x80 | (value & 0x3F));
+    const std::uint32_t point = kEscapeBase + static_cast<unsigned char>(c);
+    out += static_cast<char>(0xE0 | (point >> 12));
+    out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (point & 0x3F));
   }
 }
 
@@ -25,8 +25,10 @@ int EscapedByteAt(std::string_view text, std::size_t at) {
   if (text.size() - at < 3 || text[at] != '\xED') return -1;
   const auto second = static_cast<unsigned char>(text[at + 1]);
   const auto third = static_cast<unsigned char>(text[at + 2]);
-  if (second < 0xB0 || second > 0xB3 || (third & 0xC0) != 0x80) return -1;
-  return static_cast<int>(((second & 0x03u) << 6) | (third & 0x3Fu));
+  if ((second & 0xC0) != 0x80 || (third & 0xC0) != 0x80) return -1;
+  const std::uint32_t point = 0xD000 | (second & 0x3Fu) << 6 | (third & 0x3Fu);
+  if (point < kEscapeBase || point > kEscapeBase + 0xFF) return -1;
+  return static_cast<int>(point - kEscapeBase);
 }
 
 // UTF-8 code page: valid sequences pass, every other byte is escaped.

@@ -257,6 +257,8 @@ struct IXMLDOMDocument : IXMLDOMNode {
                                               IXMLDOMProcessingInstruction** node) = 0;
   // Replaces the content with the file's; *loaded is VARIANT_FALSE (and the
   // document empty) when it could not be read or parsed. Loading is synchronous.
+  // A path is UTF-8, where U+DC00 to U+DCFF stand for the bytes 0 to 0xFF
+  // of a name that is no text of the code page (the wrappers pass names so).
   virtual HRESULT load(const char* path, VARIANT_BOOL* loaded) = 0;
   virtual HRESULT loadXML(const char* xml, VARIANT_BOOL* loaded) = 0;
   // Replaces the file atomically.
