@@ -205,10 +205,10 @@ TEST_F(CMRUModelTest, ReaderTakesLinesOfBoundedLengthFromTheFirstMebibyte) {
   const std::string tooLong = longest + "l";
   WriteList(Stored({"1/a.dat", tooLong, "0/b.dat", longest}));
   CMRUModel list;
-  EXPECT_EQ(LoadedLines(list), (Lines{"1/a.dat", "0/b.dat", longest}));
+  EXPECT_TRUE(LoadedLines(list) == (Lines{"1/a.dat", "0/b.dat", longest}));
   list.UpdateMRUList("0/c.dat");
   list.UpdateMRUList(tooLong.c_str());
-  EXPECT_EQ(ReadList(), Stored({"1/a.dat", "0/c.dat", "0/b.dat", longest}));
+  EXPECT_TRUE(ReadList() == Stored({"1/a.dat", "0/c.dat", "0/b.dat", longest}));
 
   // Lines of 1000 bytes and their CR LF, running past the cap; then a last
   // line without an end that reaches the cap exactly, or one byte past it.
@@ -219,16 +219,21 @@ TEST_F(CMRUModelTest, ReaderTakesLinesOfBoundedLengthFromTheFirstMebibyte) {
   }
   const std::size_t whole = kMaxListBytes / 1002;
   list.SetParameters(0, 5000);
+  // Compared whole, reported by count: the lines are too long to show.
+  const auto expectLoaded = [&](const Lines& expected) {
+    const Lines loaded = LoadedLines(list);
+    EXPECT_TRUE(loaded == expected) << loaded.size() << " lines loaded, " << expected.size() << " expected";
+  };
   WriteList(Stored(lines));
-  EXPECT_EQ(LoadedLines(list), Lines(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(whole)));
   const Lines before(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(whole));
+  expectLoaded(before);
   const std::string last = "0/" + std::string(kMaxListBytes - whole * 1002 - 2, 'z');
   WriteList(Stored(before) + last);
   Lines withLast = before;
   withLast.push_back(last);
-  EXPECT_EQ(LoadedLines(list), withLast);
+  expectLoaded(withLast);
   WriteList(Stored(before) + last + "z");
-  EXPECT_EQ(LoadedLines(list), before);
+  expectLoaded(before);
 }
 
 // Arguments: a marker made when done, the entries the list must load.
@@ -287,7 +292,7 @@ TEST_F(CMRUModelTest, OnlyARegularListIsReadOrReplacedWithoutBlocking) {
     fs::remove(ListPath());
     if (!node.make()) continue;
     ++made;
-    EXPECT_EQ(ReadAndUpdateInBoundedTime(m_dir.File(std::string("done ") + node.what), 0), 0);
+    EXPECT_EQ(ReadAndUpdateInBoundedTime(m_dir.File("done" + std::to_string(made)), 0), 0);
     EXPECT_TRUE(node.stillThere());
   }
   fs::remove(ListPath());
