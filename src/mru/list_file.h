@@ -59,9 +59,10 @@ class ListLines {
 };
 
 // The reader's bounds, so that whatever lies at the list's name is read in
-// bounded time and memory. A list of 40 paths is a few KiB.
-inline constexpr std::size_t kMaxListBytes = 1024 * 1024;  // of a larger file, the whole lines in these
-inline constexpr std::size_t kMaxListLineBytes = 64 * 1024;  // flag and path: the longest Windows path in a double-byte code page
+// bounded time and memory. A list of 40 paths is a few KiB; a line (flag and
+// path) holds the longest Windows path in a double-byte code page.
+inline constexpr std::size_t kMaxListBytes = 1024 * 1024;
+inline constexpr std::size_t kMaxListLineBytes = 64 * 1024;
 
 // Fills lines (emptied first) from the first maxEntries non-empty lines.
 // Checked lines past half of maxEntries load unchecked; tooManyChecked tells
