@@ -6,6 +6,7 @@
 #include "platform/file_lock.h"
 #include "support/child_process.h"
 #include "support/foreign_user.h"
+#include "support/special_files.h"
 
 #include <gtest/gtest.h>
 
@@ -261,6 +262,26 @@ TEST(FileLockTest, SecondHolderWaitsAndThenGivesUp) {
   EXPECT_EQ(second.Acquire(name, 0ms), 0);
   FileLock elsewhere;
   EXPECT_EQ(elsewhere.Acquire(dir.File("missing/list.lock"), 0ms), kelmshore::detail::kErrorPathNotFound);
+}
+
+TEST(FileLockTest, TakesOnlyARegularFileOfItsOwn) {
+  KELMSHORE_POSIX_ONLY("mode bits, FIFOs and links of anyone's are POSIX's");
+  namespace fs = std::filesystem;
+  const TempDir dir;
+  {
+    FileLock lock;
+    ASSERT_EQ(lock.Acquire(dir.File("new.lock"), 0ms), 0);
+    EXPECT_EQ(fs::status(dir.File("new.lock")).permissions() & (fs::perms::group_all | fs::perms::others_all),
+              fs::perms::none);
+  }
+  fs::create_symlink(dir.File("target"), dir.File("link.lock"));
+  ASSERT_TRUE(kelmshore::test::MakeFifo(dir.File("fifo.lock")));
+  fs::create_directory(dir.File("folder.lock"));
+  for (const char* name : {"link.lock", "fifo.lock", "folder.lock"}) {
+    FileLock lock;
+    EXPECT_EQ(lock.Acquire(dir.File(name), 0ms), kelmshore::detail::kErrorNotOwnLockFile) << name;
+  }
+  EXPECT_FALSE(kelmshore::test::PathExists(dir.File("target")));
 }
 
 }  // namespace
