@@ -66,21 +66,25 @@ class PieceWriter {
 // The list's lines, read through the plain handle in pieces: a line ends at
 // CR, LF or CR LF, and the last one needs no end. The text file's reader
 // takes its lines the same way, but pays a heap buffer and a call per byte
-// of look-ahead for them.
+// of look-ahead for them. Reads stop at kMaxListBytes, and lines past
+// kMaxListLineBytes are passed over, so neither time nor memory grows with
+// what the file holds.
 class LineReader {
  public:
   explicit LineReader(CFile& file) : m_file(file) {}
 
-  // The next line, valid until the next call; false at the end of the file.
-  // A line within one piece is seen where it lies; only one that spans
-  // pieces is gathered in a string of its own.
+  // The next line, valid until the next call; false at the end of what is
+  // read. A line within one piece is seen where it lies; only one that
+  // spans pieces is gathered in a string of its own.
   bool Next(std::string_view& line) {
     m_spanning.clear();
     bool any = false;
+    bool tooLong = false;
     for (;;) {
       if (m_pos == m_size && !Fill()) {
+        // A line cut off by the cap is not whole, and not read.
         line = m_spanning;
-        return any;
+        return any && !tooLong && !m_cut;
       }
       if (m_lfEndsLine) {
         // The LF of a CR LF whose CR ended the previous line.
@@ -93,27 +97,41 @@ class LineReader {
       const std::size_t end = NextLineEnd();
       const std::string_view piece(m_buffer + m_pos, end - m_pos);
       m_pos = end;
-      if (end == m_size) {
-        m_spanning.append(piece);
+      if (any || end == m_size) {
+        // Gathered up to the cap; past it the line is only run through.
+        tooLong = tooLong || m_spanning.size() + piece.size() > kMaxListLineBytes;
+        if (!tooLong) m_spanning.append(piece);
         any = true;
-        continue;
+        if (end == m_size) continue;
       }
       m_lfEndsLine = m_buffer[end] == '\r';
       ++m_pos;
-      if (any) {
-        m_spanning.append(piece);
-        line = m_spanning;
-      } else {
-        line = piece;
+      if (tooLong) {
+        m_spanning.clear();
+        any = tooLong = false;
+        continue;
       }
+      line = any ? std::string_view(m_spanning) : piece;
       return true;
     }
   }
 
  private:
+  // A piece is never longer than a line may be, so a line within one needs no check.
+  static constexpr std::size_t kPiece = 16 * 1024;
+  static_assert(kPiece <= kMaxListLineBytes);
+
+  // Reads up to one byte past the cap, to learn whether the file goes on.
   bool Fill() {
     m_pos = 0;
-    m_size = m_file.Read(m_buffer, static_cast<UINT>(sizeof m_buffer));
+    m_size = 0;
+    if (m_cut) return false;
+    m_size = m_file.Read(m_buffer, static_cast<UINT>(std::min(kPiece, kMaxListBytes + 1 - m_taken)));
+    m_taken += m_size;
+    if (m_taken > kMaxListBytes) {
+      m_cut = true;
+      m_size -= m_taken - kMaxListBytes;
+    }
     m_nextCr = Find('\r');
     m_nextLf = Find('\n');
     return m_size > 0;
@@ -134,11 +152,13 @@ class LineReader {
   }
 
   CFile& m_file;
-  char m_buffer[16 * 1024];
+  char m_buffer[kPiece];
   std::size_t m_pos = 0;
   std::size_t m_size = 0;
   std::size_t m_nextCr = 0;
   std::size_t m_nextLf = 0;
+  std::size_t m_taken = 0;  // bytes read from the file
+  bool m_cut = false;       // the file goes on past the cap
   bool m_lfEndsLine = false;
   std::string m_spanning;
 };
@@ -171,7 +191,7 @@ std::string_view ListLines::Path(INT_PTR i) const {
 }
 
 void ListLines::InsertAt(INT_PTR at, bool checked, std::string_view path) {
-  if (!FitsOnOneLine(path)) return;
+  if (!FitsOnOneLine(path) || path.size() >= kMaxListLineBytes) return;
   m_lines.insert(m_lines.begin() + at, Line{m_paths.size(), path.size(), checked});
   m_paths.append(path);
 }
@@ -201,6 +221,12 @@ ListState ReadListFileHolding(const CString& name, long maxEntries, ListLines& l
   CFileException error;
   if (name.IsEmpty() || !file.Open(name, CFile::modeRead | CFile::shareDenyNone, &error)) {
     return error.m_cause == CFileException::fileNotFound ? ListState::Missing : ListState::Unreadable;
+  }
+  // The open does not block on a FIFO; nothing but a regular file is read,
+  // so no device or pipe is waited on or read without end.
+  if (!IsRegularNativeFile(file.m_hFile)) {
+    file.Abort();
+    return ListState::Unreadable;
   }
   // A limit below zero holds nothing, so nothing is demoted either.
   const long mostChecked = std::max(maxEntries, 0L) / 2;

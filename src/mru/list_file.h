@@ -35,7 +35,7 @@ class ListLines {
   bool IsChecked(INT_PTR i) const { return m_lines[static_cast<std::size_t>(i)].checked; }
 
   // A path holding a line end is left out: it would split its line in two
-  // on the next read.
+  // on the next read. So is one too long for the reader to take back.
   void InsertAt(INT_PTR at, bool checked, std::string_view path);
   void Add(bool checked, std::string_view path) { InsertAt(GetCount(), checked, path); }
   void RemoveAt(INT_PTR at) { m_lines.erase(m_lines.begin() + at); }
@@ -58,9 +58,19 @@ class ListLines {
   std::vector<Line> m_lines;
 };
 
+// The reader's bounds, so that whatever lies at the list's name is read in
+// bounded time and memory. A list of 40 paths is a few KiB; a line (flag and
+// path) holds the longest Windows path in a double-byte code page.
+inline constexpr std::size_t kMaxListBytes = 1024 * 1024;
+inline constexpr std::size_t kMaxListLineBytes = 64 * 1024;
+
 // Fills lines (emptied first) from the first maxEntries non-empty lines.
 // Checked lines past half of maxEntries load unchecked; tooManyChecked tells
-// whether there were any. A read error after the open throws CFileException*.
+// whether there were any. Only a regular file is read (anything else is
+// Unreadable, and left as it is by the save), and only its first
+// kMaxListBytes: a line that does not end within them is not read, nor is a
+// line longer than kMaxListLineBytes, which is skipped as malformed. A read
+// error after the open throws CFileException*.
 // When Read, the file is left open in file for the caller's save: the
 // shared open of the read then stands guard until the new list is in
 // place, and ReplaceListFile needs no open of its own to check.
@@ -83,8 +93,11 @@ void WriteListFile(const CString& name, const EntryArray& entries, long maxEntri
 void ReplaceListFile(const CString& name, const ListLines& lines, long maxEntries, CFile& guard);
 
 // Updates hold the lock of this file beside the list across their read,
-// change and save; past the wait they leave the list as it is.
+// change and save; past the wait they go on without it.
 CString ListLockName(const CString& name);
 inline constexpr std::chrono::milliseconds kListLockWait{2000};
+
+// UpdateMRUList on the list file name, with the lock waited for at most lockWait.
+void UpdateListFile(const CString& name, long maxEntries, const CString& line, std::chrono::milliseconds lockWait);
 
 }  // namespace kelmshore::detail

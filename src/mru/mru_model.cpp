@@ -5,8 +5,10 @@
 #include "mru/list_file.h"
 #include "platform/file_lock.h"
 #include "platform/file_replace.h"
+#include "platform/os_errors.h"
 #include "platform/path.h"
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -100,20 +102,25 @@ void Reorder(const CString& line, ListLines& lines) {
   lines.InsertAt(to, flag == '1', PathOf(line));
 }
 
-// Every change of the list holds its lock, so that changes from several
-// programs queue instead of overwriting each other.
-bool LockList(const CString& name, FileLock& lock) {
-  return !name.IsEmpty() &&
-         lock.Acquire(kelmshore::detail::ListLockName(name).GetStdString(), kelmshore::detail::kListLockWait) == 0;
+// Every change of the list holds its lock where it can, so that changes
+// from several programs queue instead of overwriting each other. A lock
+// file that is not this user's is passed over for one that is; a change
+// that cannot have the lock in time goes on without it, since dropping the
+// caller's change would lose it without a word.
+void LockList(const CString& name, std::chrono::milliseconds wait, FileLock& lock) {
+  if (name.IsEmpty()) return;
+  const std::string lockName = kelmshore::detail::ListLockName(name).GetStdString();
+  if (lock.Acquire(lockName, wait) == kelmshore::detail::kErrorNotOwnLockFile) {
+    lock.Acquire(kelmshore::detail::UserLockFileName(lockName), wait);
+  }
 }
 
-// Read, change and save. A list that exists but cannot be read, or a lock
-// that stays taken, leaves the file as it is: saving the empty list read
-// would wipe it.
+// Read, change and save. A list that exists but cannot be read leaves the
+// file as it is: saving the empty list read would wipe it.
 template <typename Change>
-void ChangeListFile(const CString& name, long maxEntries, Change change) {
+void ChangeListFile(const CString& name, long maxEntries, std::chrono::milliseconds lockWait, Change change) {
   FileLock lock;
-  if (!LockList(name, lock)) return;
+  LockList(name, lockWait, lock);
   ListLines lines;
   bool tooManyChecked = false;
   CFile held;
@@ -128,6 +135,11 @@ void ChangeListFile(const CString& name, long maxEntries, Change change) {
 }
 
 }  // namespace
+
+void kelmshore::detail::UpdateListFile(const CString& name, long maxEntries, const CString& line,
+                                       std::chrono::milliseconds lockWait) {
+  ChangeListFile(name, maxEntries, lockWait, [&](ListLines& lines) { Reorder(line, lines); });
+}
 
 CMRUModel::CMRUModel() : m_nListKind(0), m_nMaxEntries(40) {}
 CMRUModel::CMRUModel(const CMRUModel& other) = default;
@@ -159,7 +171,8 @@ int CMRUModel::LoadFile(CArray<CRecentModelEntry, CRecentModelEntry>& entries) {
 void CMRUModel::SaveFile(CArray<CRecentModelEntry, CRecentModelEntry>& entries) {
   const CString name = GetFileName();
   FileLock lock;
-  if (LockList(name, lock)) WriteListFile(name, entries, m_nMaxEntries);
+  LockList(name, kelmshore::detail::kListLockWait, lock);
+  WriteListFile(name, entries, m_nMaxEntries);
 }
 
 void CMRUModel::RemoveFromList(CString line, CArray<CRecentModelEntry, CRecentModelEntry>& entries) {
@@ -171,11 +184,12 @@ void CMRUModel::ReorderMRUList(CString line, CArray<CRecentModelEntry, CRecentMo
 }
 
 void CMRUModel::UpdateMRUList(CString line) {
-  ChangeListFile(GetFileName(), m_nMaxEntries, [&](ListLines& lines) { Reorder(line, lines); });
+  kelmshore::detail::UpdateListFile(GetFileName(), m_nMaxEntries, line, kelmshore::detail::kListLockWait);
 }
 
 void CMRUModel::RemoveFromMRUList(CString line) {
-  ChangeListFile(GetFileName(), m_nMaxEntries, [&](ListLines& lines) { RemovePath(line, lines); });
+  ChangeListFile(GetFileName(), m_nMaxEntries, kelmshore::detail::kListLockWait,
+                 [&](ListLines& lines) { RemovePath(line, lines); });
 }
 
 bool CMRUModel::IsPresentAndCheckedInMRUList(CString line) {

@@ -11,17 +11,11 @@ FileLock::~FileLock() {
 
 int FileLock::Acquire(const std::string& path, std::chrono::milliseconds wait) {
   if (IsHeld()) return 0;
-  // An open that shares nothing is the lock. Read access is enough for it,
-  // so a lock file we may not write still serves.
-  FileOpenRequest request;
-  request.access = FileAccess::Read;
-  request.create = true;
-  request.share = FileShare::None;
   // The OS has no timed wait for it, so poll, briefly at first.
   const auto deadline = std::chrono::steady_clock::now() + wait;
   auto pause = std::chrono::milliseconds(1);
   for (;;) {
-    const int rc = OpenNativeFile(path.c_str(), request, m_handle);
+    const int rc = TryLockFile(path.c_str(), m_handle);
     if (rc == 0 || !IsSharingViolation(rc)) return rc;
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline) return rc;

@@ -50,6 +50,8 @@ int CloseNativeFile(NativeHandle handle);
 int SyncNativeFile(NativeHandle handle);
 
 bool IsSharingViolation(int osError);
+// Whether the open file is a regular file (not a device, pipe or socket).
+bool IsRegularNativeFile(NativeHandle handle);
 // Whether the file exists and this process may open it for reading now,
 // letting others read and write it meanwhile. Folders give false.
 bool CanOpenForReading(const char* path);

@@ -23,6 +23,7 @@ inline constexpr int kErrorAlreadyExists = ERROR_FILE_EXISTS;
 inline constexpr int kErrorDiskFull = ERROR_DISK_FULL;
 inline constexpr int kErrorDeviceIo = ERROR_IO_DEVICE;
 inline constexpr int kErrorSharingViolation = ERROR_SHARING_VIOLATION;
+inline constexpr int kErrorNotOwnLockFile = ERROR_NOT_OWNER;  // a lock file that is not the caller's to lock
 #else
 inline constexpr int kErrorFileNotFound = ENOENT;
 inline constexpr int kErrorPathNotFound = ENOENT;
@@ -35,6 +36,7 @@ inline constexpr int kErrorAlreadyExists = EEXIST;
 inline constexpr int kErrorDiskFull = ENOSPC;
 inline constexpr int kErrorDeviceIo = EIO;
 inline constexpr int kErrorSharingViolation = EWOULDBLOCK;  // the file lock that stands in for sharing modes
+inline constexpr int kErrorNotOwnLockFile = EPERM;  // a lock file that is not the caller's to lock
 #endif
 
 }  // namespace kelmshore::detail

@@ -2,6 +2,7 @@
 // root where the machine has no registry.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,12 @@ std::string RegistryStoreFolder();
 // the folder cannot be read.
 std::vector<std::string> ListRegistryStoreFiles(const std::string& folder);
 
-// The whole content of a regular file; false when it cannot be read.
+// Larger files are skipped as unreadable ones are.
+inline constexpr std::size_t kMaxStoreFileBytes = 64 * 1024 * 1024;
+
+// The whole content of a regular file; false when it cannot be read, is
+// not a regular file (a pipe or device is not waited on) or is larger than
+// kMaxStoreFileBytes.
 bool ReadRegistryStoreFile(const std::string& path, std::string& bytes);
 
 }  // namespace kelmshore::detail

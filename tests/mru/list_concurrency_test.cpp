@@ -5,12 +5,16 @@
 #include "mru/list_file.h"
 #include "platform/file_lock.h"
 #include "support/child_process.h"
+#include "support/foreign_user.h"
+#include "support/special_files.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <thread>
@@ -20,24 +24,13 @@ namespace {
 
 using kelmshore::detail::FileLock;
 using kelmshore::test::Lines;
+using kelmshore::test::Mark;
+using kelmshore::test::WaitForMark;
 using kelmshore::test::ChildProcess;
 using kelmshore::test::StartChild;
 using kelmshore::test::TempDir;
 
 using namespace std::chrono_literals;
-
-// Children say how far they got by creating marker files, which the
-// parent waits for: the same on every platform.
-void Mark(const std::string& marker) { kelmshore::test::WriteFileBytes(marker, ""); }
-
-bool WaitForMark(const std::string& marker) {
-  const auto giveUp = std::chrono::steady_clock::now() + 60s;
-  while (!kelmshore::test::PathExists(marker)) {
-    if (std::chrono::steady_clock::now() > giveUp) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
 
 std::string SharedLine(int program, int model) {
   return std::string(model % 2 == 0 ? "1" : "0") + "/models/p" + std::to_string(program) + "/m" +
@@ -127,8 +120,9 @@ TEST_F(ListConcurrencyTest, ProgramKilledWhileSavingLeavesAWholeList) {
   EXPECT_EQ(LoadedLines(list).front(), "1/models/after.dat");
 }
 
-TEST_F(ListConcurrencyTest, UpdateWaitsForTheLockForABoundedTime) {
-  const std::string lockName = kelmshore::detail::ListLockName(CMRUModel().GetFileName()).GetStdString();
+TEST_F(ListConcurrencyTest, UpdateWaitsForTheLockForABoundedTimeThenGoesOnWithoutIt) {
+  const CString listName = CMRUModel().GetFileName();
+  const std::string lockName = kelmshore::detail::ListLockName(listName).GetStdString();
   const TempDir markers;
   // Starts a program that holds the list's lock for a while; returns once it does.
   const auto holdLock = [&](const char* marker, std::chrono::milliseconds holdFor) {
@@ -143,15 +137,115 @@ TEST_F(ListConcurrencyTest, UpdateWaitsForTheLockForABoundedTime) {
   EXPECT_EQ(brief.Wait(), 0);
   EXPECT_EQ(ReadList(), Stored({"1/models/waited.dat"}));
 
+  // A holder that never lets go (hung, or another user's) costs the wait,
+  // never the entry. UpdateMRUList waits its full bound; a short one shows the same.
   ChildProcess stuck = holdLock("stuck", 1h);
   ASSERT_TRUE(stuck.Started());
-  list.UpdateMRUList("1/models/given-up.dat");
-  EXPECT_EQ(ReadList(), Stored({"1/models/waited.dat"}));
+  kelmshore::detail::UpdateListFile(listName, 40, "1/models/past-the-wait.dat", 50ms);
+  EXPECT_EQ(ReadList(), Stored({"1/models/past-the-wait.dat", "1/models/waited.dat"}));
   stuck.Kill();
   stuck.Wait();
 
   list.UpdateMRUList("1/models/after.dat");  // the lock died with its holder
-  EXPECT_EQ(ReadList(), Stored({"1/models/after.dat", "1/models/waited.dat"}));
+  EXPECT_EQ(ReadList(), Stored({"1/models/after.dat", "1/models/past-the-wait.dat", "1/models/waited.dat"}));
+}
+
+// Arguments: a user's name, a file; 0 when that user cannot open the file.
+KELMSHORE_CHILD_ENTRY(CannotOpenAsUser) {
+  if (!kelmshore::test::BecomeUser(arguments.at(0))) return 2;
+  std::ifstream file(arguments.at(1));
+  return file.is_open() ? 1 : 0;
+}
+
+// Arguments: a user's name, the lock's name, what to put there ("held": a
+// lock file of the user's, held; "link": a link to a file yet to be), the
+// link's target, a marker made once it is in place. Runs until killed.
+KELMSHORE_CHILD_ENTRY(SquatTheListLock) {
+  if (!kelmshore::test::BecomeUser(arguments.at(0))) return 2;
+  FileLock lock;
+  if (arguments.at(2) == "held") {
+    if (lock.Acquire(arguments.at(1), 0ms) != 0) return 3;
+  } else {
+    std::error_code error;
+    std::filesystem::create_symlink(arguments.at(3), arguments.at(1), error);
+    if (error) return 3;
+  }
+  Mark(arguments.at(4));
+  std::this_thread::sleep_for(1h);
+  return 0;
+}
+
+// Another user who may read the product folder, or write it, cannot take
+// the lock: the lock file is the user's alone, and one that is not the
+// user's is passed over.
+class ListLockOfOtherUsersTest : public kelmshore::test::ListTest {
+ protected:
+  void SetUp() override {
+    kelmshore::test::ListTest::SetUp();
+    if (!m_other.Created()) GTEST_SKIP() << m_other.Missing();
+    // Open to everyone down to the product folder.
+    std::filesystem::path folder = m_folder;
+    for (folder = folder.parent_path(); folder.string().size() >= m_dir.path().size(); folder = folder.parent_path()) {
+      std::filesystem::permissions(folder, std::filesystem::perms::all);
+    }
+    std::filesystem::permissions(m_markers.path(), std::filesystem::perms::all);
+  }
+
+  std::string LockName() const {
+    return kelmshore::detail::ListLockName(CMRUModel().GetFileName()).GetStdString();
+  }
+
+  kelmshore::test::ThrowawayUser m_other;
+  TempDir m_markers;
+};
+
+TEST_F(ListLockOfOtherUsersTest, CannotOpenTheLockFile) {
+  // As an update makes it, and as an earlier version left it, readable by all.
+  for (const bool leftReadable : {false, true}) {
+    SCOPED_TRACE(leftReadable ? "left readable" : "made by an update");
+    std::filesystem::remove(LockName());
+    if (leftReadable) {
+      kelmshore::test::WriteFileBytes(LockName(), "");
+      std::filesystem::permissions(LockName(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                                   std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+    }
+    CMRUModel().UpdateMRUList("1/models/pump.dat");
+    EXPECT_EQ(kelmshore::test::RunInChild("CannotOpenAsUser", {m_other.Name(), LockName()}), 0);
+  }
+}
+
+TEST_F(ListLockOfOtherUsersTest, LockFileOfAnotherUserIsPassedOver) {
+  const std::string target = m_dir.File("made-through-the-link");
+  for (const char* squat : {"held", "link"}) {
+    SCOPED_TRACE(squat);
+    std::filesystem::remove(ListPath());
+    std::filesystem::remove(LockName());
+    const std::string marker = m_markers.File(squat);
+    ChildProcess squatter = StartChild("SquatTheListLock", {m_other.Name(), LockName(), squat, target, marker});
+    ASSERT_TRUE(WaitForMark(marker));
+
+    // Recorded at once, nothing made where the link points, and programs
+    // of this user still queue on a lock of their own.
+    const auto start = std::chrono::steady_clock::now();
+    CMRUModel().UpdateMRUList("1/models/first.dat");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kelmshore::detail::kListLockWait);
+    EXPECT_FALSE(kelmshore::test::PathExists(target));
+    std::vector<ChildProcess> children;
+    for (int p = 0; p < kPrograms; ++p) children.push_back(StartChild("RecordEightModels", {std::to_string(p)}));
+    for (ChildProcess& child : children) EXPECT_EQ(child.Wait(), 0);
+
+    std::set<std::string> expected{"1/models/first.dat"};
+    for (int p = 0; p < kPrograms; ++p) {
+      for (int m = 0; m < kModels; ++m) expected.insert(SharedLine(p, m));
+    }
+    CMRUModel list;
+    list.SetParameters(0, 2 * static_cast<long>(expected.size()));
+    const Lines loaded = LoadedLines(list);
+    EXPECT_EQ(std::set<std::string>(loaded.begin(), loaded.end()), expected);
+    EXPECT_TRUE(std::filesystem::is_symlink(LockName()) || std::filesystem::is_regular_file(LockName()));
+    squatter.Kill();
+    squatter.Wait();
+  }
 }
 
 TEST(FileLockTest, SecondHolderWaitsAndThenGivesUp) {
@@ -168,6 +262,26 @@ TEST(FileLockTest, SecondHolderWaitsAndThenGivesUp) {
   EXPECT_EQ(second.Acquire(name, 0ms), 0);
   FileLock elsewhere;
   EXPECT_EQ(elsewhere.Acquire(dir.File("missing/list.lock"), 0ms), kelmshore::detail::kErrorPathNotFound);
+}
+
+TEST(FileLockTest, TakesOnlyARegularFileOfItsOwn) {
+  KELMSHORE_POSIX_ONLY("mode bits, FIFOs and links of anyone's are POSIX's");
+  namespace fs = std::filesystem;
+  const TempDir dir;
+  {
+    FileLock lock;
+    ASSERT_EQ(lock.Acquire(dir.File("new.lock"), 0ms), 0);
+    EXPECT_EQ(fs::status(dir.File("new.lock")).permissions() & (fs::perms::group_all | fs::perms::others_all),
+              fs::perms::none);
+  }
+  fs::create_symlink(dir.File("target"), dir.File("link.lock"));
+  ASSERT_TRUE(kelmshore::test::MakeFifo(dir.File("fifo.lock")));
+  fs::create_directory(dir.File("folder.lock"));
+  for (const char* name : {"link.lock", "fifo.lock", "folder.lock"}) {
+    FileLock lock;
+    EXPECT_EQ(lock.Acquire(dir.File(name), 0ms), kelmshore::detail::kErrorNotOwnLockFile) << name;
+  }
+  EXPECT_FALSE(kelmshore::test::PathExists(dir.File("target")));
 }
 
 }  // namespace

@@ -10,11 +10,26 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kelmshore::test {
+
+// Child programs say how far they got by creating marker files, which the
+// parent waits for (at most a minute): the same on every platform.
+inline void Mark(const std::string& marker) { WriteFileBytes(marker, ""); }
+
+inline bool WaitForMark(const std::string& marker) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!PathExists(marker)) {
+    if (std::chrono::steady_clock::now() > giveUp) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
 
 using EntryArray = CArray<CRecentModelEntry, CRecentModelEntry>;
 using Lines = std::vector<std::string>;

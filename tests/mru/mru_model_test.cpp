@@ -4,11 +4,14 @@
 #include "mru/list_fixture.h"
 #include "support/child_process.h"
 #include "support/file_size_limit.h"
+#include "support/special_files.h"
+#include "mru/list_file.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace {
@@ -16,6 +19,7 @@ namespace {
 using kelmshore::test::EntryArray;
 using kelmshore::test::Lines;
 using kelmshore::test::ReadFileBytes;
+using kelmshore::test::WriteFileBytes;
 using kelmshore::test::RunInChild;
 
 class CMRUModelTest : public kelmshore::test::ListTest {};
@@ -189,6 +193,126 @@ TEST_F(CMRUModelTest, LinesSpanningReadPiecesLoadWhole) {
     list.UpdateMRUList("0/models/last.dat");
     EXPECT_EQ(ReadList(), Stored({"0/models/last.dat", first, "1" + longPath}));
   }
+}
+
+// The reader's bounds: lines of at most kMaxListLineBytes (a longer one is
+// skipped as malformed, and never stored), and of a list past
+// kMaxListBytes only the lines that end within them.
+TEST_F(CMRUModelTest, ReaderTakesLinesOfBoundedLengthFromTheFirstMebibyte) {
+  using kelmshore::detail::kMaxListBytes;
+  using kelmshore::detail::kMaxListLineBytes;
+  const std::string longest = "0/" + std::string(kMaxListLineBytes - 2, 'l');
+  const std::string tooLong = longest + "l";
+  WriteList(Stored({"1/a.dat", tooLong, "0/b.dat", longest}));
+  CMRUModel list;
+  EXPECT_TRUE(LoadedLines(list) == (Lines{"1/a.dat", "0/b.dat", longest}));
+  list.UpdateMRUList("0/c.dat");
+  list.UpdateMRUList(tooLong.c_str());
+  EXPECT_TRUE(ReadList() == Stored({"1/a.dat", "0/c.dat", "0/b.dat", longest}));
+
+  // Lines of 1000 bytes and their CR LF, running past the cap; then a last
+  // line without an end that reaches the cap exactly, or one byte past it.
+  Lines lines;
+  for (int i = 0; i < 1100; ++i) {
+    const std::string number = std::to_string(i);
+    lines.push_back("0/m/" + number + std::string(996 - number.size(), 'x'));
+  }
+  const std::size_t whole = kMaxListBytes / 1002;
+  list.SetParameters(0, 5000);
+  // Compared whole, reported by count: the lines are too long to show.
+  const auto expectLoaded = [&](const Lines& expected) {
+    const Lines loaded = LoadedLines(list);
+    EXPECT_TRUE(loaded == expected) << loaded.size() << " lines loaded, " << expected.size() << " expected";
+  };
+  WriteList(Stored(lines));
+  const Lines before(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(whole));
+  expectLoaded(before);
+  const std::string last = "0/" + std::string(kMaxListBytes - whole * 1002 - 2, 'z');
+  WriteList(Stored(before) + last);
+  Lines withLast = before;
+  withLast.push_back(last);
+  expectLoaded(withLast);
+  WriteList(Stored(before) + last + "z");
+  expectLoaded(before);
+}
+
+// Arguments: a marker made when done, the entries the list must load.
+// Loads the list, asks for an entry and, when the load gave what it
+// should, updates the list: 0 when all that went without an exception.
+KELMSHORE_CHILD_ENTRY(ReadAndUpdateTheList) {
+  struct MarkAtEnd {
+    std::string marker;
+    ~MarkAtEnd() { kelmshore::test::Mark(marker); }
+  } const done{arguments.at(0)};
+  try {
+    CMRUModel list;
+    EntryArray entries;
+    list.LoadFile(entries);
+    list.IsPresentAndCheckedInMRUList("1/models/a.dat");
+    if (entries.GetSize() != std::stoi(arguments.at(1))) return 1;
+    list.UpdateMRUList("1/models/pump.dat");
+    return 0;
+  } catch (CException* e) {
+    e->Delete();
+    return 2;
+  } catch (...) {
+    return 3;
+  }
+}
+
+// The child's outcome, or -1 when it was not done within a minute: a read
+// that blocks or goes on without end.
+int ReadAndUpdateInBoundedTime(const std::string& marker, int entries) {
+  kelmshore::test::ChildProcess child = kelmshore::test::StartChild("ReadAndUpdateTheList", {marker, std::to_string(entries)});
+  if (!kelmshore::test::WaitForMark(marker)) return -1;
+  return child.Wait();
+}
+
+TEST_F(CMRUModelTest, OnlyARegularListIsReadOrReplacedWithoutBlocking) {
+  namespace fs = std::filesystem;
+  struct Node {
+    const char* what;
+    std::function<bool()> make;
+    std::function<bool()> stillThere;
+  };
+  const Node nodes[] = {
+      {"a FIFO", [&] { return kelmshore::test::MakeFifo(ListPath()); },
+       [&] { return fs::is_fifo(fs::symlink_status(ListPath())); }},
+      {"a link to /dev/zero",
+       [&] {
+         std::error_code error;
+         if (!kelmshore::test::kOnWindows) fs::create_symlink("/dev/zero", ListPath(), error);
+         return !kelmshore::test::kOnWindows && !error;
+       },
+       [&] { return fs::is_symlink(ListPath()) && fs::read_symlink(ListPath()) == "/dev/zero"; }},
+  };
+  int made = 0;
+  for (const Node& node : nodes) {
+    SCOPED_TRACE(node.what);
+    fs::remove(ListPath());
+    if (!node.make()) continue;
+    ++made;
+    EXPECT_EQ(ReadAndUpdateInBoundedTime(m_dir.File("done" + std::to_string(made)), 0), 0);
+    EXPECT_TRUE(node.stillThere());
+  }
+  fs::remove(ListPath());
+  if (made == 0) GTEST_SKIP() << "no FIFO or device link on this platform";
+
+  // A link to a regular list reads through it.
+  WriteFileBytes(m_dir.File("elsewhere.mru"), Stored({"1/models/a.dat"}));
+  fs::create_symlink(m_dir.File("elsewhere.mru"), ListPath());
+  CMRUModel list;
+  EXPECT_EQ(LoadedLines(list), Lines{"1/models/a.dat"});
+}
+
+// A sparse list of 2 GiB: its first line loads, the rest is no line, and
+// an update writes a list of two lines.
+TEST_F(CMRUModelTest, SparseListOfTwoGibibytesLoadsItsFirstMebibyte) {
+  WriteList(Stored({"1/models/a.dat"}));
+  std::filesystem::resize_file(ListPath(), std::uintmax_t{2} << 30);
+  EXPECT_EQ(ReadAndUpdateInBoundedTime(m_dir.File("done"), 1), 0);
+  ASSERT_LT(kelmshore::test::FileSize(ListPath()), 1024u);
+  EXPECT_EQ(ReadList(), Stored({"1/models/pump.dat", "1/models/a.dat"}));
 }
 
 struct HalfRuleCase {

@@ -141,6 +141,17 @@ TEST(RegistryStoreTest, SkipsFilesThatCannotBeRead) {
   EXPECT_EQ(RunUnprivileged([&] { return registry.GetRegPath("Software\\Good", "v", k64) == "1" ? 1 : 0; }), 1);
 }
 
+// Every read goes through the whole store: a file past the size limit
+// (here a sparse one) is skipped as an unreadable one is, not read each time.
+TEST(RegistryStoreTest, SkipsFilesPastTheSizeLimit) {
+  TestStore store;
+  store.Add("10-good.reg", "[HKLM\\Software\\Good]\r\n\"v\"=\"1\"\r\n");
+  store.Add("20-large.reg", "[HKLM\\Software\\Good]\r\n\"v\"=\"large\"\r\n");
+  std::filesystem::resize_file(store.File("20-large.reg"), kelmshore::detail::kMaxStoreFileBytes + 1);
+  VX_Registry registry;
+  EXPECT_EQ(std::string(registry.GetRegPath("Software\\Good", "v", k64)), "1");
+}
+
 TEST(RegistryStoreTest, AMissingStoreHoldsNoKeys) {
   const ScopedEnv folder("KELMSHORE_REGISTRY_DIR", std::string("/nonexistent/kelmshore-registry"));
   VX_Registry registry;

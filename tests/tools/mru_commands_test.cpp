@@ -1,9 +1,8 @@
 // kelmshore mru: the recent models lists, through the tool.
 #include "tools/tool_runner.h"
 
-#include "platform/file_lock.h"
+#include "support/special_files.h"
 
-#include <chrono>
 #include <filesystem>
 
 namespace kelmshore::test {
@@ -113,17 +112,13 @@ TEST_F(MruCommandsTest, AListThatCannotBeReadIsAnErrorNamingIt) {
 }
 
 TEST_F(MruCommandsTest, AnUpdateThatCouldNotBeMadeIsAnError) {
-  WriteList("1/a.dat\r\n");
-  // Another program in the middle of its own update: the library waits for
-  // its lock a while, then leaves the list as it is and says nothing.
-  kelmshore::detail::FileLock otherUpdate;
-  ASSERT_EQ(otherUpdate.Acquire(ListFile() + ".lock", std::chrono::milliseconds(0)), 0);
+  // A FIFO where the list should be opens as the list would, but the
+  // library reads and replaces only a regular file, and says nothing.
+  std::filesystem::create_directories(ProductFolder());
+  ASSERT_TRUE(MakeFifo(ListFile()));
   const std::string notWritten = "could not write the list \"" + ListFile() + "\"";
-  Check({
-      {{"mru", "add", "/b.dat"}, 2, Nothing(), Has(notWritten)},
-      {{"mru", "remove", "/a.dat"}, 2, Nothing(), Has(notWritten)},
-  });
-  EXPECT_EQ(ReadFileBytes(ListFile()), "1/a.dat\r\n");
+  Check({{{"mru", "add", "/b.dat"}, 2, Nothing(), Has(notWritten)}});
+  EXPECT_TRUE(std::filesystem::is_fifo(ListFile()));
 }
 
 TEST_F(MruCommandsTest, AProductFolderThatCannotBeMadeIsAnError) {

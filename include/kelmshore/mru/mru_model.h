@@ -5,8 +5,11 @@
 //
 // A change replaces the file atomically, and an update holds a lock across
 // its read, change and save, so programs recording models at the same time
-// lose none of them. A list that exists but cannot be read (another program
-// holds it) is left as it is.
+// lose none of them. The lock is the user's alone; an update that cannot
+// have it within 2 seconds goes on without it. A list that exists but cannot
+// be read (another program holds it, or it is no regular file) is left as it
+// is. Only the first MiB of the file is read, and lines longer than 64 KiB
+// are skipped as malformed.
 #pragma once
 
 #include <kelmshore/frame/export.h>

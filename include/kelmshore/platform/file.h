@@ -60,10 +60,11 @@ class KELMSHORE_API CFile {
   CString GetFilePath() const;  // the name as given to Open
   CString GetFileName() const;  // its part after the last separator
 
+  std::intptr_t m_hFile;  // the OS handle; -1 when closed (public, as the class library has it)
+
  protected:
   [[noreturn]] void ThrowOsError(int osError) const;
 
-  std::intptr_t m_hFile;  // the OS handle; -1 when closed
   CString m_strFileName;
 };
 

@@ -25,6 +25,8 @@ int OpenFlags(const FileOpenRequest& request) {
   }
   if (request.create) flags |= O_CREAT;
   if (!request.inherit) flags |= O_CLOEXEC;
+  // A terminal named as a file never becomes the process's own.
+  flags |= O_NOCTTY;
   // O_TRUNC is never passed: a file another opener holds must not be cut
   // before the lock tells us we may.
   return flags;
@@ -132,6 +134,11 @@ int SyncNativeFile(NativeHandle handle) {
 }
 
 bool IsSharingViolation(int osError) { return osError == EWOULDBLOCK; }
+
+bool IsRegularNativeFile(NativeHandle handle) {
+  struct stat info {};
+  return ::fstat(ToFd(handle), &info) == 0 && S_ISREG(info.st_mode);
+}
 
 bool CanOpenForReading(const char* path) {
   FileOpenRequest request;

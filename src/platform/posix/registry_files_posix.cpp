@@ -57,12 +57,21 @@ bool ReadRegistryStoreFile(const std::string& path, std::string& bytes) {
   const UniqueNativeHandle owner(fd);
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  // Every read of the registry reads the store whole: a file that size can
+  // only be a mistake, and is not read again and again.
+  if (info.st_size > static_cast<off_t>(kMaxStoreFileBytes)) return false;
+  bytes.reserve(static_cast<std::size_t>(info.st_size));
   char buffer[16384];
   for (;;) {
     std::size_t done = 0;
     if (ReadNativeFile(fd, buffer, sizeof buffer, done) != 0) return false;
     if (done == 0) return true;
     bytes.append(buffer, done);
+    // One that grows while it is read is cut off the same way.
+    if (bytes.size() > kMaxStoreFileBytes) {
+      bytes.clear();
+      return false;
+    }
   }
 }
 

@@ -147,6 +147,13 @@ bool IsSharingViolation(int osError) {
   return osError == ERROR_SHARING_VIOLATION || osError == ERROR_LOCK_VIOLATION;
 }
 
+bool IsRegularNativeFile(NativeHandle handle) {
+  if (::GetFileType(ToHandle(handle)) != FILE_TYPE_DISK) return false;
+  BY_HANDLE_FILE_INFORMATION info{};
+  return ::GetFileInformationByHandle(ToHandle(handle), &info) &&
+         (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
 bool CanOpenForReading(const char* path) {
   // Closed at once: the content is neither read nor changed.
   const win32::UniqueHandle file(::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
