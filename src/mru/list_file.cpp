@@ -270,7 +270,7 @@ void WriteListFile(const CString& name, const EntryArray& entries, long maxEntri
 
 void ReplaceListFile(const CString& name, const ListLines& lines, long maxEntries, CFile& guard) {
   if (name.IsEmpty()) return;
-  AtomicReplacement replacement(name.GetStdString(), Durability::PowerLoss);
+  AtomicReplacement replacement(name.GetStdString(), Durability::PowerLoss, WhenNoTemporary::RewriteInPlace);
   if (replacement.Create() != 0) return;
   // A failed write, sync or rename reaches the caller, who must learn that
   // the new list may not have been kept; the old one is still in place.

@@ -57,10 +57,14 @@ int InspectTarget(const std::string& target, DWORD& attributes) {
   // Checked by attribute too: an administrator's open gets past it, but the
   // rename would not.
   if ((existing & FILE_ATTRIBUTE_READONLY) != 0) return kErrorAccessDenied;
-  // An access list that denies writing fails here as the write would.
-  const win32::UniqueHandle file(
-      ::CreateFileA(target.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  // An access list that denies writing fails here as the write would, and
+  // one that denies reading too: a save replaces only what its load could
+  // have read.
+  const win32::UniqueHandle file(::CreateFileA(target.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
+                                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.Valid()) return LastError();
+  // Only files on a disk are replaced: never a device or a pipe.
+  if (::GetFileType(file.Get()) != FILE_TYPE_DISK) return ERROR_BAD_FILE_TYPE;
   constexpr DWORD kKept =
       FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
   const DWORD kept = existing & kKept;
@@ -68,11 +72,13 @@ int InspectTarget(const std::string& target, DWORD& attributes) {
   return 0;
 }
 
-std::string RandomSuffix() {
+// Short and of one length, so that any name the file system takes can be
+// saved beside it.
+std::string TemporaryName() {
   std::random_device entropy;
   const unsigned long long value = (static_cast<unsigned long long>(entropy()) << 32) ^ entropy();
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", value);
+  char text[24];
+  std::snprintf(text, sizeof text, ".ks%016llx.tmp", value);
   return text;
 }
 
@@ -131,8 +137,10 @@ int RenameOver(const std::string& from, const std::string& to, bool durable) {
 
 }  // namespace
 
-AtomicReplacement::AtomicReplacement(const std::string& target, Durability durability)
-    : m_target(ResolveLinks(target)), m_durability(durability) {}
+// Windows has no in-place rewrite here: where no temporary file can be
+// made, the save fails and the target stays.
+AtomicReplacement::AtomicReplacement(const std::string& target, Durability durability, WhenNoTemporary whenNoTemporary)
+    : m_target(ResolveLinks(target)), m_durability(durability), m_whenNoTemporary(whenNoTemporary) {}
 
 AtomicReplacement::~AtomicReplacement() {
   CloseHandle();
@@ -144,10 +152,9 @@ int AtomicReplacement::Create() {
   if (const int rc = InspectTarget(m_target, attributes); rc != 0) return rc;
   const std::size_t nameStart = NameStart(m_target);
   const std::string folder = m_target.substr(0, nameStart);
-  const std::string name = m_target.substr(nameStart);
   if (const int injected = InjectedFault(FileOperation::Open)) return injected;
   for (int attempt = 0; attempt < 16; ++attempt) {
-    std::string candidate = folder + "." + name + "." + RandomSuffix() + ".tmp";
+    std::string candidate = folder + TemporaryName();
     const HANDLE file = ::CreateFileA(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       m_tempPath = std::move(candidate);
@@ -159,6 +166,8 @@ int AtomicReplacement::Create() {
   }
   return kErrorAlreadyExists;
 }
+
+int AtomicReplacement::NameTemporary() { return 0; }  // created with its name
 
 int AtomicReplacement::Commit() {
   if (m_tempPath.empty()) return kErrorBadHandle;

@@ -1,0 +1,135 @@
+#include "platform/posix/replace_target_posix.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <vector>
+
+namespace kelmshore::detail::posix {
+namespace {
+
+constexpr int kMostLinks = 40;  // as many as the kernel follows
+
+// Opens folder (relative to base) to name files in: for reading where it
+// may be read, so that it can be synced, else only as a place.
+int OpenFolder(int base, const std::string& folder, ReplaceTarget& target) {
+  const char* path = folder.empty() ? "." : folder.c_str();
+  int fd = ::openat(base, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  bool readable = true;
+  if (fd < 0 && errno == EACCES) {
+    fd = ::openat(base, path, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    readable = false;
+  }
+  if (fd < 0) return errno;
+  if (target.folder >= 0) ::close(target.folder);
+  target.folder = fd;
+  target.folderReadable = readable;
+  return 0;
+}
+
+// What fs.protected_symlinks lets this caller follow.
+bool MayFollow(int folder, const struct stat& link) {
+  struct stat holder {};
+  if (::fstat(folder, &holder) != 0) return false;
+  const bool openToAll = (holder.st_mode & S_ISVTX) != 0 && (holder.st_mode & S_IWOTH) != 0;
+  return !openToAll || link.st_uid == ::geteuid() || link.st_uid == holder.st_uid;
+}
+
+// Splits text at its last '/' into a folder (with the '/') and a name.
+void Split(const std::string& text, std::string& folder, std::string& name) {
+  const std::size_t slash = text.rfind('/');
+  folder = slash == std::string::npos ? std::string() : text.substr(0, slash + 1);
+  name = slash == std::string::npos ? text : text.substr(slash + 1);
+}
+
+bool NamesAFolder(const std::string& name) { return name.empty() || name == "." || name == ".."; }
+
+bool IsSecurityLabel(const char* attribute) { return std::strncmp(attribute, "security.", 9) == 0; }
+
+}  // namespace
+
+int FindTarget(const std::string& path, ReplaceTarget& target) {
+  if (path.empty()) return ENOENT;
+  std::string folder;
+  Split(path, folder, target.name);
+  if (NamesAFolder(target.name)) return EISDIR;
+  if (const int rc = OpenFolder(AT_FDCWD, folder, target); rc != 0) return rc;
+  target.folderPath = folder;
+  for (int links = 0; links <= kMostLinks; ++links) {
+    if (::fstatat(target.folder, target.name.c_str(), &target.status, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno != ENOENT) return errno;
+      target.found = false;
+      return 0;
+    }
+    if (!S_ISLNK(target.status.st_mode)) {
+      target.found = true;
+      return 0;
+    }
+    if (!MayFollow(target.folder, target.status)) return EACCES;
+    char text[PATH_MAX];
+    const ssize_t n = ::readlinkat(target.folder, target.name.c_str(), text, sizeof text - 1);
+    if (n < 0) return errno;
+    if (n == 0) return ENOENT;
+    std::string next;
+    Split(std::string(text, static_cast<std::size_t>(n)), next, target.name);
+    if (NamesAFolder(target.name)) return EISDIR;
+    if (!next.empty()) {
+      // Relative to the link's own folder, as the kernel reads it.
+      if (const int rc = OpenFolder(target.folder, next, target); rc != 0) return rc;
+      target.folderPath = next.front() == '/' ? next : target.folderPath + next;
+    }
+  }
+  return ELOOP;
+}
+
+int CheckReplaceable(const ReplaceTarget& target) {
+  if (!target.found) return 0;
+  if (S_ISDIR(target.status.st_mode)) return EISDIR;
+  if (!S_ISREG(target.status.st_mode)) return EINVAL;
+  // One look for both: it reads the modes and access lists as an open would.
+  if (::faccessat(target.folder, target.name.c_str(), R_OK | W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) return errno;
+  return 0;
+}
+
+int KeepAttributes(int fd, const ReplaceTarget& target) {
+  struct stat created {};
+  if (::fstat(fd, &created) != 0) return errno;
+  const struct stat& old = target.status;
+  // Only root may give a file away; anyone may give it a group of theirs.
+  const uid_t owner = ::geteuid() == 0 && created.st_uid != old.st_uid ? old.st_uid : static_cast<uid_t>(-1);
+  if (owner != static_cast<uid_t>(-1) || created.st_gid != old.st_gid) {
+    if (::fchown(fd, owner, old.st_gid) != 0) return errno;
+  }
+  // The attributes are read by name, but the rename checks that the file
+  // is still the one found.
+  const std::string path = target.folderPath + target.name;
+  const ssize_t listed = ::llistxattr(path.c_str(), nullptr, 0);
+  if (listed > 0) {
+    std::vector<char> names(static_cast<std::size_t>(listed));
+    const ssize_t size = ::llistxattr(path.c_str(), names.data(), names.size());
+    if (size < 0) return errno;
+    std::vector<char> value;
+    for (const char* name = names.data(); name < names.data() + size; name += std::strlen(name) + 1) {
+      ssize_t length = ::lgetxattr(path.c_str(), name, nullptr, 0);
+      if (length >= 0) {
+        value.resize(static_cast<std::size_t>(length));
+        length = ::lgetxattr(path.c_str(), name, value.data(), value.size());
+      }
+      if ((length < 0 || ::fsetxattr(fd, name, value.data(), static_cast<std::size_t>(length), 0) != 0) &&
+          !IsSecurityLabel(name)) {
+        return errno;
+      }
+    }
+  }
+  // Last: a change of owner or group clears the set-id bits, and the umask
+  // may have narrowed the mode the create asked for.
+  if (owner != static_cast<uid_t>(-1) || created.st_gid != old.st_gid || (created.st_mode & 07777) != (old.st_mode & 07777)) {
+    if (::fchmod(fd, old.st_mode & 07777) != 0) return errno;
+  }
+  return 0;
+}
+
+}  // namespace kelmshore::detail::posix

@@ -1,0 +1,43 @@
+// Finding and checking the file an atomic replacement may replace, and
+// giving its stand-in what the file has beside its content.
+#pragma once
+
+#include <string>
+#include <sys/stat.h>
+
+namespace kelmshore::detail::posix {
+
+// The folder that holds the file a save reaches, opened, with the file's
+// name in it and what is there now.
+struct ReplaceTarget {
+  int folder = -1;
+  bool folderReadable = false;  // opened for reading (else only to name files in it), so it can be synced
+  std::string folderPath;       // as the path reached it, ending in '/' unless empty
+  std::string name;
+  bool found = false;
+  struct stat status {};
+};
+
+// 0 or the error; on 0 the caller owns target.folder. Symbolic links are
+// followed as the kernel follows them with fs.protected_symlinks set: in a
+// sticky folder that all may write, a link owned by neither the caller nor
+// the folder's owner is refused (EACCES). A link's own folder is where the
+// name it holds is looked up, so a dangling link names a file to create.
+int FindTarget(const std::string& path, ReplaceTarget& target);
+
+// 0 when what is found may be replaced: a regular file that this process
+// may both read and write (a save never replaces what its load could not
+// have read). EISDIR for a folder, EINVAL for any other kind of file.
+int CheckReplaceable(const ReplaceTarget& target);
+
+// Gives the temporary file fd the found target's group (and owner, for
+// root), extended attributes (access lists among them) and mode. 0, or the
+// error that keeps the save from replacing the target: a group this process
+// may not give, an attribute it cannot copy (but those of the security
+// modules, which label new files themselves).
+int KeepAttributes(int fd, const ReplaceTarget& target);
+
+// The same file: device and inode.
+inline bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+}  // namespace kelmshore::detail::posix
