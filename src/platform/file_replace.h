@@ -8,7 +8,6 @@
 #include "platform/os_errors.h"
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 
 namespace kelmshore::detail {
@@ -91,8 +90,7 @@ class AtomicReplacement {
   bool m_unnamed = false;
   NativeHandle m_guard = kNoHandle;
   bool m_targetFound = false;
-  std::uint64_t m_targetDevice = 0;
-  std::uint64_t m_targetInode = 0;
+  NativeHandle m_pin = kNoHandle;  // the target found, held open until the rename
 };
 
 }  // namespace kelmshore::detail

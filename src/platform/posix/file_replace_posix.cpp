@@ -53,23 +53,28 @@ int SyncFolder(NativeHandle folder, bool readable) {
   return rc;
 }
 
-// The file renamed over must be the one Create checked: one put in its
-// place since (a link among them) is left alone. Where there was none, a
-// file that appeared is checked as Create would have.
-int CheckUnchanged(int folder, const std::string& name, bool found, std::uint64_t device, std::uint64_t inode) {
-  ReplaceTarget now;
-  now.folder = folder;
-  now.name = name;
-  if (::fstatat(folder, name.c_str(), &now.status, AT_SYMLINK_NOFOLLOW) != 0) {
-    if (errno != ENOENT) return errno;
-    return found ? kErrorTargetChanged : 0;
+// The file renamed over must be the one Create checked (and holds, so
+// that no other file can have its number): one put in its place since (a
+// link among them) is left alone. Where there was none, a file that
+// appeared is checked as Create would have, and held from then on.
+int CheckUnchanged(int folder, const std::string& name, NativeHandle& pin) {
+  struct stat now {};
+  if (pin != kNoHandle) {
+    struct stat held {};
+    if (::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? kErrorTargetChanged : errno;
+    if (::fstat(Fd(pin), &held) != 0) return errno;
+    return posix::SameFile(now, held) ? 0 : kErrorTargetChanged;
   }
-  if (found) {
-    return now.status.st_dev == device && now.status.st_ino == inode ? 0 : kErrorTargetChanged;
-  }
-  if (S_ISLNK(now.status.st_mode)) return kErrorTargetChanged;
-  now.found = true;
-  return posix::CheckReplaceable(now);
+  ReplaceTarget appeared;
+  appeared.folder = folder;
+  appeared.name = name;
+  const int rc = posix::PinFile(folder, name, appeared.pin, appeared.status);
+  if (rc == ENOENT) return 0;
+  if (rc != 0) return rc;
+  pin = appeared.pin;
+  if (S_ISLNK(appeared.status.st_mode)) return kErrorTargetChanged;
+  appeared.found = true;
+  return posix::CheckReplaceable(appeared);
 }
 
 }  // namespace
@@ -82,6 +87,7 @@ AtomicReplacement::~AtomicReplacement() {
   if (!m_committed && !m_inPlace && !m_tempName.empty()) ::unlinkat(Fd(m_folder), m_tempName.c_str(), 0);
   Close(m_handle);
   Close(m_guard);
+  Close(m_pin);
   Close(m_folder);
 }
 
@@ -90,14 +96,13 @@ int AtomicReplacement::Create() {
   ReplaceTarget target;
   const int found = posix::FindTarget(m_target, target);
   m_folder = target.folder;  // owned from here, whatever the outcome
+  if (target.pin >= 0) m_pin = target.pin;
   if (found != 0) return found;
   if (const int rc = posix::CheckReplaceable(target); rc != 0) return rc;
   m_folderReadable = target.folderReadable;
   m_name = target.name;
   m_target = target.folderPath + target.name;
   m_targetFound = target.found;
-  m_targetDevice = target.status.st_dev;
-  m_targetInode = target.status.st_ino;
   // The umask narrows a new file's mode, as a plain create's.
   const int mode = target.found ? static_cast<int>(target.status.st_mode & 0777) : 0666;
   int fd = -1;
@@ -191,11 +196,12 @@ int AtomicReplacement::Commit() {
       if (const int rc = posix::LinkUnnamedTemporary(Fd(m_guard), folder, m_name, m_tempName); rc != 0) return rc;
       m_unnamed = false;
     }
-    if (const int rc = CheckUnchanged(folder, m_name, m_targetFound, m_targetDevice, m_targetInode); rc != 0) return rc;
+    if (const int rc = CheckUnchanged(folder, m_name, m_pin); rc != 0) return rc;
     if (::renameat(folder, m_tempName.c_str(), folder, m_name.c_str()) != 0) return errno;
     m_committed = true;
   }
   Close(m_guard);
+  Close(m_pin);
   if (!durable) return 0;
   const int rc = SyncFolder(m_folder, m_folderReadable);
   Close(m_folder);

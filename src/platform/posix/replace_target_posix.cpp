@@ -59,15 +59,16 @@ int FindTarget(const std::string& path, ReplaceTarget& target) {
   if (const int rc = OpenFolder(AT_FDCWD, folder, target); rc != 0) return rc;
   target.folderPath = folder;
   for (int links = 0; links <= kMostLinks; ++links) {
-    if (::fstatat(target.folder, target.name.c_str(), &target.status, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno != ENOENT) return errno;
+    if (const int rc = PinFile(target.folder, target.name, target.pin, target.status); rc != 0) {
       target.found = false;
-      return 0;
+      return rc == ENOENT ? 0 : rc;
     }
     if (!S_ISLNK(target.status.st_mode)) {
       target.found = true;
       return 0;
     }
+    ::close(target.pin);
+    target.pin = -1;
     if (!MayFollow(target.folder, target.status)) return EACCES;
     char text[PATH_MAX];
     const ssize_t n = ::readlinkat(target.folder, target.name.c_str(), text, sizeof text - 1);
@@ -85,12 +86,23 @@ int FindTarget(const std::string& path, ReplaceTarget& target) {
   return ELOOP;
 }
 
+int PinFile(int folder, const std::string& name, int& pin, struct stat& status) {
+  // A path-only open: no device is opened, no pipe waited on.
+  pin = ::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (pin < 0) return errno;
+  if (::fstat(pin, &status) == 0) return 0;
+  const int rc = errno;
+  ::close(pin);
+  pin = -1;
+  return rc;
+}
+
 int CheckReplaceable(const ReplaceTarget& target) {
   if (!target.found) return 0;
   if (S_ISDIR(target.status.st_mode)) return EISDIR;
   if (!S_ISREG(target.status.st_mode)) return EINVAL;
   // One look for both: it reads the modes and access lists as an open would.
-  if (::faccessat(target.folder, target.name.c_str(), R_OK | W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) return errno;
+  if (::faccessat(target.pin, "", R_OK | W_OK, AT_EACCESS | AT_EMPTY_PATH) != 0) return errno;
   return 0;
 }
 

@@ -15,15 +15,21 @@ struct ReplaceTarget {
   std::string folderPath;       // as the path reached it, ending in '/' unless empty
   std::string name;
   bool found = false;
+  // The file found, held open (O_PATH) so that its inode cannot be freed
+  // and its number given to another file until the rename has checked it.
+  int pin = -1;
   struct stat status {};
 };
 
-// 0 or the error; on 0 the caller owns target.folder. Symbolic links are
+// 0 or the error; the caller owns target.folder and target.pin, whatever the outcome. Symbolic links are
 // followed as the kernel follows them with fs.protected_symlinks set: in a
 // sticky folder that all may write, a link owned by neither the caller nor
 // the folder's owner is refused (EACCES). A link's own folder is where the
 // name it holds is looked up, so a dangling link names a file to create.
 int FindTarget(const std::string& path, ReplaceTarget& target);
+
+// Opens the pin on name in folder and reads its status; ENOENT when none.
+int PinFile(int folder, const std::string& name, int& pin, struct stat& status);
 
 // 0 when what is found may be replaced: a regular file that this process
 // may both read and write (a save never replaces what its load could not

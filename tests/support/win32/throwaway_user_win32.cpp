@@ -1,0 +1,13 @@
+#include "support/throwaway_user.h"
+
+namespace kelmshore::test {
+
+ThrowawayUser::ThrowawayUser(bool) : m_missing("not on Windows: its users and access lists are no uids and mode bits") {}
+ThrowawayUser::~ThrowawayUser() = default;
+int ThrowawayUser::Run(const std::function<int()>&) const { return -1; }
+
+SmallFileSystem::SmallFileSystem(const std::string&, std::size_t, unsigned)
+    : m_missing("not on Windows: no file system can be mounted there by a test") {}
+SmallFileSystem::~SmallFileSystem() = default;
+
+}  // namespace kelmshore::test
