@@ -8,6 +8,7 @@
 #include "platform/os_errors.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace kelmshore::detail {
@@ -91,6 +92,8 @@ class AtomicReplacement {
   NativeHandle m_guard = kNoHandle;
   bool m_targetFound = false;
   NativeHandle m_pin = kNoHandle;  // the target found, held open until the rename
+  std::uint64_t m_targetDevice = 0;
+  std::uint64_t m_targetInode = 0;
 };
 
 }  // namespace kelmshore::detail

@@ -57,13 +57,11 @@ int SyncFolder(NativeHandle folder, bool readable) {
 // that no other file can have its number): one put in its place since (a
 // link among them) is left alone. Where there was none, a file that
 // appeared is checked as Create would have, and held from then on.
-int CheckUnchanged(int folder, const std::string& name, NativeHandle& pin) {
-  struct stat now {};
+int CheckUnchanged(int folder, const std::string& name, NativeHandle& pin, std::uint64_t device, std::uint64_t inode) {
   if (pin != kNoHandle) {
-    struct stat held {};
+    struct stat now {};
     if (::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? kErrorTargetChanged : errno;
-    if (::fstat(Fd(pin), &held) != 0) return errno;
-    return posix::SameFile(now, held) ? 0 : kErrorTargetChanged;
+    return now.st_dev == device && now.st_ino == inode ? 0 : kErrorTargetChanged;
   }
   ReplaceTarget appeared;
   appeared.folder = folder;
@@ -103,6 +101,8 @@ int AtomicReplacement::Create() {
   m_name = target.name;
   m_target = target.folderPath + target.name;
   m_targetFound = target.found;
+  m_targetDevice = target.status.st_dev;
+  m_targetInode = target.status.st_ino;
   // The umask narrows a new file's mode, as a plain create's.
   const int mode = target.found ? static_cast<int>(target.status.st_mode & 0777) : 0666;
   int fd = -1;
@@ -196,7 +196,7 @@ int AtomicReplacement::Commit() {
       if (const int rc = posix::LinkUnnamedTemporary(Fd(m_guard), folder, m_name, m_tempName); rc != 0) return rc;
       m_unnamed = false;
     }
-    if (const int rc = CheckUnchanged(folder, m_name, m_pin); rc != 0) return rc;
+    if (const int rc = CheckUnchanged(folder, m_name, m_pin, m_targetDevice, m_targetInode); rc != 0) return rc;
     if (::renameat(folder, m_tempName.c_str(), folder, m_name.c_str()) != 0) return errno;
     m_committed = true;
   }

@@ -136,11 +136,11 @@ int KeepAttributes(int fd, const ReplaceTarget& target) {
       }
     }
   }
-  // Last: a change of owner or group clears the set-id bits, and the umask
-  // may have narrowed the mode the create asked for.
-  if (owner != static_cast<uid_t>(-1) || created.st_gid != old.st_gid || (created.st_mode & 07777) != (old.st_mode & 07777)) {
-    if (::fchmod(fd, old.st_mode & 07777) != 0) return errno;
-  }
+  // Last, as a change of group may change the mode, and the umask may have
+  // narrowed the one the create asked for. New content is no program that
+  // was marked set-id, as a write in place would clear those bits.
+  const mode_t mode = old.st_mode & 01777;
+  if ((created.st_mode & 07777) != mode && ::fchmod(fd, mode) != 0) return errno;
   return 0;
 }
 
