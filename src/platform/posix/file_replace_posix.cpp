@@ -92,7 +92,7 @@ AtomicReplacement::~AtomicReplacement() {
 int AtomicReplacement::Create() {
   if (m_handle != kNoHandle || m_committed) return kErrorBadHandle;
   ReplaceTarget target;
-  const int found = posix::FindTarget(m_target, target);
+  const int found = posix::FindTarget(m_target, m_durability == Durability::PowerLoss, target);
   m_folder = target.folder;  // owned from here, whatever the outcome
   if (target.pin >= 0) m_pin = target.pin;
   if (found != 0) return found;

@@ -13,16 +13,13 @@ namespace {
 
 constexpr int kMostLinks = 40;  // as many as the kernel follows
 
-// Opens folder (relative to base) to name files in: for reading where it
-// may be read, so that it can be synced, else only as a place.
-int OpenFolder(int base, const std::string& folder, ReplaceTarget& target) {
+// Opens folder (relative to base) to name files in; for a sync, also for
+// reading where it may be read. A path-only open costs less.
+int OpenFolder(int base, const std::string& folder, bool sync, ReplaceTarget& target) {
   const char* path = folder.empty() ? "." : folder.c_str();
-  int fd = ::openat(base, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  bool readable = true;
-  if (fd < 0 && errno == EACCES) {
-    fd = ::openat(base, path, O_PATH | O_DIRECTORY | O_CLOEXEC);
-    readable = false;
-  }
+  int fd = sync ? ::openat(base, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+  bool readable = fd >= 0;
+  if (fd < 0 && (!sync || errno == EACCES)) fd = ::openat(base, path, O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
   if (target.folder >= 0) ::close(target.folder);
   target.folder = fd;
@@ -51,12 +48,12 @@ bool IsSecurityLabel(const char* attribute) { return std::strncmp(attribute, "se
 
 }  // namespace
 
-int FindTarget(const std::string& path, ReplaceTarget& target) {
+int FindTarget(const std::string& path, bool syncFolder, ReplaceTarget& target) {
   if (path.empty()) return ENOENT;
   std::string folder;
   Split(path, folder, target.name);
   if (NamesAFolder(target.name)) return EISDIR;
-  if (const int rc = OpenFolder(AT_FDCWD, folder, target); rc != 0) return rc;
+  if (const int rc = OpenFolder(AT_FDCWD, folder, syncFolder, target); rc != 0) return rc;
   target.folderPath = folder;
   for (int links = 0; links <= kMostLinks; ++links) {
     if (const int rc = PinFile(target.folder, target.name, target.pin, target.status); rc != 0) {
@@ -79,7 +76,7 @@ int FindTarget(const std::string& path, ReplaceTarget& target) {
     if (NamesAFolder(target.name)) return EISDIR;
     if (!next.empty()) {
       // Relative to the link's own folder, as the kernel reads it.
-      if (const int rc = OpenFolder(target.folder, next, target); rc != 0) return rc;
+      if (const int rc = OpenFolder(target.folder, next, syncFolder, target); rc != 0) return rc;
       target.folderPath = next.front() == '/' ? next : target.folderPath + next;
     }
   }
@@ -111,7 +108,7 @@ int KeepAttributes(int fd, const ReplaceTarget& target) {
   if (::fstat(fd, &created) != 0) return errno;
   const struct stat& old = target.status;
   // Only root may give a file away; anyone may give it a group of theirs.
-  const uid_t owner = ::geteuid() == 0 && created.st_uid != old.st_uid ? old.st_uid : static_cast<uid_t>(-1);
+  const uid_t owner = created.st_uid != old.st_uid && ::geteuid() == 0 ? old.st_uid : static_cast<uid_t>(-1);
   if (owner != static_cast<uid_t>(-1) || created.st_gid != old.st_gid) {
     if (::fchown(fd, owner, old.st_gid) != 0) return errno;
   }

@@ -11,7 +11,7 @@ namespace kelmshore::detail::posix {
 // name in it and what is there now.
 struct ReplaceTarget {
   int folder = -1;
-  bool folderReadable = false;  // opened for reading (else only to name files in it), so it can be synced
+  bool folderReadable = false;  // opened for reading (else only to name files in it), so that it can be synced
   std::string folderPath;       // as the path reached it, ending in '/' unless empty
   std::string name;
   bool found = false;
@@ -26,7 +26,8 @@ struct ReplaceTarget {
 // sticky folder that all may write, a link owned by neither the caller nor
 // the folder's owner is refused (EACCES). A link's own folder is where the
 // name it holds is looked up, so a dangling link names a file to create.
-int FindTarget(const std::string& path, ReplaceTarget& target);
+// The folder is opened for reading only when it is to be synced.
+int FindTarget(const std::string& path, bool syncFolder, ReplaceTarget& target);
 
 // Opens the pin on name in folder and reads its status; ENOENT when none.
 int PinFile(int folder, const std::string& name, int& pin, struct stat& status);

@@ -107,12 +107,13 @@ int CreateNamedTemporary(int folder, const std::string& target, int mode, int& f
 }
 
 int LinkUnnamed(int fd, int folder, const std::string& name) {
+  // The kernel lets the opener link its own file by descriptor; older ones
+  // want CAP_DAC_READ_SEARCH for that, and take the path through /proc.
+  if (::linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+  if (errno != ENOENT) return errno;
   char self[32];
   std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-  if (::linkat(AT_FDCWD, self, folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
-  // Without /proc, the call that wants CAP_DAC_READ_SEARCH.
-  if (errno == ENOENT && ::linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
-  return errno;
+  return ::linkat(AT_FDCWD, self, folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
 }
 
 int LinkUnnamedTemporary(int fd, int folder, const std::string& target, std::string& name) {
