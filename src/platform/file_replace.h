@@ -39,7 +39,8 @@ class AtomicReplacement {
  public:
   // Symbolic links in target are followed where the kernel would follow
   // them for this caller; one that another user planted in a sticky folder
-  // open to all is refused. Only a regular file is ever replaced.
+  // open to all is refused (POSIX: Windows has no such folders, and follows
+  // its links and junctions). Only a regular file is ever replaced.
   explicit AtomicReplacement(const std::string& target, Durability durability = Durability::ProcessCrash,
                              WhenNoTemporary whenNoTemporary = WhenNoTemporary::Fail);
   ~AtomicReplacement();  // removes the temporary file unless committed
@@ -62,7 +63,9 @@ class AtomicReplacement {
   // Writes to the temporary file through the handle Create opened.
   int Write(const void* data, std::size_t size);
   // Closes the handle (for callers that write the temporary file by name),
-  // naming the file first where it has no name.
+  // naming the file first where it has no name. On POSIX the file is then
+  // no longer guarded: a save of the same target meanwhile may take it for
+  // the leftover of one that died.
   int CloseHandle();
   // Renames the temporary file over the target, syncing its content first
   // (and the folder after) for PowerLoss, provided the target is still the

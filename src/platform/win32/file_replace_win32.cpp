@@ -137,14 +137,12 @@ int RenameOver(const std::string& from, const std::string& to, bool durable) {
 
 }  // namespace
 
-// Windows has no in-place rewrite here: where no temporary file can be
-// made, the save fails and the target stays.
 AtomicReplacement::AtomicReplacement(const std::string& target, Durability durability, WhenNoTemporary whenNoTemporary)
     : m_target(ResolveLinks(target)), m_durability(durability), m_whenNoTemporary(whenNoTemporary) {}
 
 AtomicReplacement::~AtomicReplacement() {
   CloseHandle();
-  if (!m_committed && !m_tempPath.empty()) ::DeleteFileA(m_tempPath.c_str());
+  if (!m_committed && !m_inPlace && !m_tempPath.empty()) ::DeleteFileA(m_tempPath.c_str());
 }
 
 int AtomicReplacement::Create() {
@@ -152,8 +150,8 @@ int AtomicReplacement::Create() {
   if (const int rc = InspectTarget(m_target, attributes); rc != 0) return rc;
   const std::size_t nameStart = NameStart(m_target);
   const std::string folder = m_target.substr(0, nameStart);
-  if (const int injected = InjectedFault(FileOperation::Open)) return injected;
-  for (int attempt = 0; attempt < 16; ++attempt) {
+  int error = InjectedFault(FileOperation::Open);
+  for (int attempt = 0; error == 0 && attempt < 16; ++attempt) {
     std::string candidate = folder + TemporaryName();
     const HANDLE file = ::CreateFileA(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
@@ -161,10 +159,27 @@ int AtomicReplacement::Create() {
       m_handle = reinterpret_cast<NativeHandle>(file);
       return 0;
     }
-    const int error = LastError();
-    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return error;
+    error = LastError();
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) error = 0;
   }
-  return kErrorAlreadyExists;
+  if (error == 0) return kErrorAlreadyExists;
+  const bool refused = error == ERROR_ACCESS_DENIED || error == ERROR_DISK_FULL || error == ERROR_WRITE_PROTECT;
+  if (m_whenNoTemporary != WhenNoTemporary::RewriteInPlace || !refused) return error;
+  // The folder takes no new file: the target itself, if it is there and
+  // may be written, is cut and written in place, as a plain rewrite would.
+  if (const int injected = InjectedFault(FileOperation::Open)) return injected;
+  const HANDLE file = ::CreateFileA(m_target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return error;
+  if (!::SetEndOfFile(file)) {
+    const int cut = LastError();
+    ::CloseHandle(file);
+    return cut;
+  }
+  m_handle = reinterpret_cast<NativeHandle>(file);
+  m_tempPath = m_target;
+  m_inPlace = true;
+  return 0;
 }
 
 int AtomicReplacement::NameTemporary() { return 0; }  // created with its name
@@ -172,6 +187,13 @@ int AtomicReplacement::NameTemporary() { return 0; }  // created with its name
 int AtomicReplacement::Commit() {
   if (m_tempPath.empty()) return kErrorBadHandle;
   const bool durable = m_durability == Durability::PowerLoss;
+  if (m_inPlace) {
+    // Synced whatever the durability: there is no old file to fall back on.
+    int rc = m_handle != kNoHandle ? SyncNativeFile(m_handle) : SyncByName(m_target);
+    if (const int closed = CloseHandle(); rc == 0) rc = closed;
+    m_committed = rc == 0;
+    return rc;
+  }
   if (durable) {
     // Synced now, after the last write: a handle closed early means the
     // content went in by name since.
