@@ -91,6 +91,8 @@ class AtomicReplacement {
   bool m_folderReadable = false;
   std::string m_name;
   std::string m_tempName;
+  // The temporary file would vanish with its handle: unnamed on POSIX,
+  // marked for deletion on Windows.
   bool m_unnamed = false;
   NativeHandle m_guard = kNoHandle;
   bool m_targetFound = false;

@@ -131,7 +131,8 @@ KELMSHORE_CHILD_ENTRY(LogOneMessageAndDie) {
 // left beside the log (none where the file system has unnamed files), and
 // the next save removes it, though never that of a save still running.
 TEST(LogCrashTest, KilledSavesLeaveNothingThatAccumulates) {
-  KELMSHORE_POSIX_ONLY("Windows has no unnamed files and leaves a killed save's temporary file");
+  // Windows has no unnamed files: its temporary file is marked to go with
+  // the handle instead, and a named one never survives its save.
   for (const bool unnamed : {true, false}) {
     SCOPED_TRACE(unnamed ? "unnamed temporary files" : "named temporary files");
     TempDir dir;
@@ -146,7 +147,8 @@ TEST(LogCrashTest, KilledSavesLeaveNothingThatAccumulates) {
     }
     const auto entries = [&] { return std::distance(std::filesystem::directory_iterator(dir.path()), {}); };
     EXPECT_EQ(ReadFileBytes(name), stored);
-    EXPECT_LE(entries(), unnamed ? 1 : 2);
+    EXPECT_LE(entries(), unnamed || kelmshore::test::kOnWindows ? 1 : 2);
+    if (kelmshore::test::kOnWindows) continue;  // the rest is about the names POSIX leaves
 
     NoUnnamedFiles named;
     const kelmshore::detail::ScopedFaultInjection injection(named);

@@ -82,6 +82,16 @@ std::string TemporaryName() {
   return text;
 }
 
+// A temporary file marked for deletion goes when its last handle closes,
+// so a save that dies leaves nothing; the mark is lifted just before the
+// rename. false when the volume cannot mark it.
+bool MarkForDeletion(NativeHandle handle, bool doomed) {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = doomed ? TRUE : FALSE;
+  return ::SetFileInformationByHandle(reinterpret_cast<HANDLE>(handle), FileDispositionInfo, &disposition,
+                                      sizeof disposition) != FALSE;
+}
+
 int SyncByName(const std::string& path) {
   const win32::UniqueHandle file(::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -141,7 +151,8 @@ AtomicReplacement::AtomicReplacement(const std::string& target, Durability durab
     : m_target(ResolveLinks(target)), m_durability(durability), m_whenNoTemporary(whenNoTemporary) {}
 
 AtomicReplacement::~AtomicReplacement() {
-  CloseHandle();
+  // A file still marked goes with the close.
+  if (m_handle != kNoHandle) CloseNativeFile(m_handle);
   if (!m_committed && !m_inPlace && !m_tempPath.empty()) ::DeleteFileA(m_tempPath.c_str());
 }
 
@@ -153,10 +164,12 @@ int AtomicReplacement::Create() {
   int error = InjectedFault(FileOperation::Open);
   for (int attempt = 0; error == 0 && attempt < 16; ++attempt) {
     std::string candidate = folder + TemporaryName();
-    const HANDLE file = ::CreateFileA(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr);
+    const HANDLE file =
+        ::CreateFileA(candidate.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, attributes, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       m_tempPath = std::move(candidate);
       m_handle = reinterpret_cast<NativeHandle>(file);
+      m_unnamed = MarkForDeletion(m_handle, true);
       return 0;
     }
     error = LastError();
@@ -182,7 +195,13 @@ int AtomicReplacement::Create() {
   return 0;
 }
 
-int AtomicReplacement::NameTemporary() { return 0; }  // created with its name
+// Created with its name, but marked for deletion with its handle's close.
+int AtomicReplacement::NameTemporary() {
+  if (!m_unnamed) return 0;
+  if (!MarkForDeletion(m_handle, false)) return LastError();
+  m_unnamed = false;
+  return 0;
+}
 
 int AtomicReplacement::Commit() {
   if (m_tempPath.empty()) return kErrorBadHandle;
