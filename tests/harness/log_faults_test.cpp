@@ -129,10 +129,8 @@ TEST(LogPlacementTest, ALogThatCannotBeReadIsNeverReplaced) {
   kelmshore::test::ThrowawayUser user;
   KELMSHORE_REQUIRE(user);
   TempDir dir;
-  ::chmod(dir.path().c_str(), 0755);
-  const std::string folder = dir.File("own");
-  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
-  ASSERT_EQ(::chown(folder.c_str(), user.Uid(), user.Gid()), 0);
+  const std::string folder = user.MakeFolder(dir.path(), "own");
+  ASSERT_FALSE(folder.empty());
   const std::string name = folder + "/processing.xml";
   {
     TestLogger logger(name);

@@ -25,6 +25,10 @@ class ThrowawayUser {
   unsigned Gid() const { return m_gid; }
   unsigned TeamGid() const { return m_teamGid; }  // the extra group, when asked for
 
+  // A folder of this user's own, name in parent (which is opened to all
+  // for the user to reach it); empty when it cannot be made.
+  std::string MakeFolder(const std::string& parent, const std::string& name) const;
+
   // Runs step in a child process that is this user, with its groups: the
   // step's result (0 to 254), or -1 when the child could not become the user.
   int Run(const std::function<int()>& step) const;

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <random>
 #include <sys/mount.h>
 #include <sys/wait.h>
@@ -86,6 +87,15 @@ ThrowawayUser::ThrowawayUser(bool withTeamGroup) : m_name(FreshName()) {
 ThrowawayUser::~ThrowawayUser() {
   if (m_added) Administer({"userdel", m_name});
   if (!m_team.empty()) Administer({"groupdel", m_team});
+}
+
+std::string ThrowawayUser::MakeFolder(const std::string& parent, const std::string& name) const {
+  const std::string folder = parent + "/" + name;
+  if (::chmod(parent.c_str(), 0755) != 0 || ::mkdir(folder.c_str(), 0755) != 0 ||
+      ::chown(folder.c_str(), m_uid, m_gid) != 0) {
+    return std::string();
+  }
+  return folder;
 }
 
 int ThrowawayUser::Run(const std::function<int()>& step) const {
