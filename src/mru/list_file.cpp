@@ -296,10 +296,13 @@ void WriteListFile(const CString& name, const EntryArray& entries, long maxEntri
 
 void ReplaceListFile(const CString& name, const ListLines& lines, long maxEntries, CFile& guard) {
   if (name.IsEmpty()) return;
-  AtomicReplacement replacement(name.GetStdString(), Durability::PowerLoss);
+  // Where the folder refuses a temporary file, the list is rewritten in
+  // place, as a plain rewrite would: better than the entry lost.
+  AtomicReplacement replacement(name.GetStdString(), Durability::PowerLoss, WhenNoTemporary::RewriteInPlace);
   if (replacement.Create() != 0) return;
   // A failed write, sync or rename reaches the caller, who must learn that
-  // the new list may not have been kept; the old one is still in place.
+  // the new list may not have been kept; the old one is still in place
+  // (but for a rewrite in place, which it leaves cut short).
   const auto check = [&](int rc) {
     if (rc != 0) AfxThrowFileException(FileCauseFromOsError(rc), rc, name);
   };

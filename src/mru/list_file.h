@@ -81,8 +81,9 @@ ListState ReadListFile(const CString& name, long maxEntries, ListLines& lines, b
 ListState ReadListFile(const CString& name, long maxEntries, EntryArray& entries, bool& tooManyChecked);
 
 // Replaces the file with the first maxEntries lines, through a temporary
-// file renamed over it. Leaves the file as it is when the temporary file
-// cannot be written or another opener holds the file exclusively. A write,
+// file renamed over it, or in place where the folder refuses a temporary
+// file. Leaves the file as it is when neither can be written or another
+// opener holds the file exclusively. A write,
 // sync or rename error throws CFileException*, the file intact (but for a
 // failed sync of the folder after the rename).
 void WriteListFile(const CString& name, const ListLines& lines, long maxEntries);

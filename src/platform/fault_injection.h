@@ -16,6 +16,9 @@ class FaultInjector {
   // fail with that code, leaving the file untouched. A close that fails this
   // way still releases its handle, as a real one does.
   virtual int BeforeFileOperation(FileOperation operation) = 0;
+  // Whether saves may create their temporary files unnamed (O_TMPFILE):
+  // false stands in for a file system that cannot.
+  virtual bool OffersUnnamedFiles() { return true; }
 };
 
 // Installs an injector on the calling thread for a scope; scopes nest.
@@ -37,6 +40,11 @@ class ScopedFaultInjection {
 inline int InjectedFault(FileOperation operation) {
   FaultInjector* injector = ScopedFaultInjection::Active();
   return injector == nullptr ? 0 : injector->BeforeFileOperation(operation);
+}
+
+inline bool UnnamedFilesOffered() {
+  FaultInjector* injector = ScopedFaultInjection::Active();
+  return injector == nullptr || injector->OffersUnnamedFiles();
 }
 
 }  // namespace kelmshore::detail

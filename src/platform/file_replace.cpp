@@ -13,6 +13,7 @@ int AtomicReplacement::Write(const void* data, std::size_t size) {
 
 int AtomicReplacement::CloseHandle() {
   if (m_handle == kNoHandle) return 0;
+  if (const int rc = NameTemporary(); rc != 0) return rc;
   const int rc = CloseNativeFile(m_handle);
   m_handle = kNoHandle;
   return rc;

@@ -5,7 +5,10 @@
 #include <kelmshore/platform/file.h>
 
 #include "mru/list_fixture.h"
+#include "support/app_data.h"
 #include "support/file_faults.h"
+#include "support/small_file_system.h"
+#include "support/throwaway_user.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +16,12 @@
 #include <functional>
 #include <iostream>
 #include <string>
+
+#if !defined(_WIN32)
+#  include <fcntl.h>
+#  include <sys/stat.h>
+#  include <unistd.h>
+#endif
 
 namespace {
 
@@ -112,5 +121,84 @@ TEST_F(ListFaultTest, EverySaveKeepsTheOldListOrWritesTheNewOneWhole) {
   std::cout << "list faults: " << rounds << " rounds, " << kept << " kept the old list, " << replaced
             << " wrote the new one, 0 torn\n";
 }
+
+#if !defined(_WIN32)
+
+constexpr char kStoredList[] = "1/models/kept.dat\r\n";
+constexpr char kUpdatedList[] = "1/models/kept.dat\r\n0/models/new.dat\r\n";
+
+// The product folder under base, holding the list and its lock, all owned
+// by the given user.
+std::string PrepareListFolder(const std::string& base, unsigned uid, unsigned gid) {
+  const kelmshore::test::ScopedAppDataBase home(base);
+  char folder[MAX_PATH] = {};
+  if (GetAppDataPath(folder) < 0) return std::string();
+  std::filesystem::create_directories(folder);
+  kelmshore::test::WriteFileBytes(std::string(folder) + "veltranex.mru", kStoredList);
+  kelmshore::test::WriteFileBytes(std::string(folder) + "veltranex.mru.lock", "");
+  for (const auto& item : std::filesystem::recursive_directory_iterator(base)) {
+    ::chown(item.path().c_str(), uid, gid);
+  }
+  return folder;
+}
+
+// The list is written even where no temporary file can be made beside it
+// (its folder read-only, its file system out of inodes), in place, as a
+// plain rewrite would; only a list that cannot be written either stays.
+TEST(ListPlacementTest, AListThatMayBeWrittenIsSavedWhereNoTemporaryFileCanBeMade) {
+  {
+    SCOPED_TRACE("out of inodes");
+    kelmshore::test::SmallFileSystem small(1 << 20, 64);
+    KELMSHORE_REQUIRE(small);
+    const std::string base = small.Folder();
+    const std::string folder = PrepareListFolder(base, ::geteuid(), ::getegid());
+    ASSERT_FALSE(folder.empty());
+    for (int i = 0;; ++i) {
+      const int fd = ::open((folder + "filler" + std::to_string(i)).c_str(), O_CREAT | O_WRONLY, 0600);
+      if (fd < 0) break;
+      ::close(fd);
+    }
+    const kelmshore::test::ScopedAppDataBase home(base);
+    CMRUModel list;
+    list.UpdateMRUList("0/models/new.dat");
+    EXPECT_EQ(kelmshore::test::ReadFileBytes(folder + "veltranex.mru"), kUpdatedList);
+  }
+  kelmshore::test::ThrowawayUser user;
+  KELMSHORE_REQUIRE(user);
+  struct Case {
+    const char* name;
+    mode_t listMode;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"read-only folder", 0644, kUpdatedList},
+      {"read-only folder and list", 0444, kStoredList},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kelmshore::test::TempDir dir;
+    ::chmod(dir.path().c_str(), 0755);
+    const std::string folder = PrepareListFolder(dir.path(), user.Uid(), user.Gid());
+    ASSERT_FALSE(folder.empty());
+    ASSERT_EQ(::chmod((folder + "veltranex.mru").c_str(), c.listMode), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    const kelmshore::test::ScopedAppDataBase home(dir.path());
+    const int outcome = user.Run([] {
+      CMRUModel list;
+      try {
+        list.UpdateMRUList("0/models/new.dat");
+      } catch (CException* e) {
+        e->Delete();
+        return 1;
+      }
+      return 0;
+    });
+    EXPECT_EQ(outcome, 0) << "the update raised an error";
+    EXPECT_EQ(kelmshore::test::ReadFileBytes(folder + "veltranex.mru"), c.expected);
+    ::chmod(folder.c_str(), 0755);
+  }
+}
+
+#endif
 
 }  // namespace

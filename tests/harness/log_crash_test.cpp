@@ -1,6 +1,9 @@
 // Programs killed at 100 different moments of a run of logged messages: the
 // processing log always loads, and holds the messages saved before the one
 // under way, or those and that one, never a torn or empty file.
+#include "platform/fault_injection.h"
+#include "platform/file_replace.h"
+
 #include "log/log_describe.h"
 #include "log/test_logger.h"
 #include "support/kill_at_moment.h"
@@ -91,6 +94,75 @@ TEST(LogCrashTest, KilledSavesLeaveAWholePrefixOfTheMessages) {
   EXPECT_GT(seen.size(), 10u);
   std::cout << "processing log crashes: " << kMoments << " kills, " << kept << " kept the old log, " << replaced
             << " had the new one, " << seen.size() << " different logs, 0 torn, " << leftovers << " temporary files left by the killed saves\n";
+}
+
+// Kills the program at the first write of a save, where its temporary file
+// exists; stands in for a file system without unnamed files when asked.
+class KillAtFirstWrite : public kelmshore::detail::FaultInjector {
+ public:
+  explicit KillAtFirstWrite(bool unnamed) : m_unnamed(unnamed) {}
+  int BeforeFileOperation(kelmshore::detail::FileOperation operation) override {
+    if (operation == kelmshore::detail::FileOperation::Write) kelmshore::test::KillThisProcess();
+    return 0;
+  }
+  bool OffersUnnamedFiles() override { return m_unnamed; }
+
+ private:
+  bool m_unnamed;
+};
+
+class NoUnnamedFiles : public kelmshore::detail::FaultInjector {
+ public:
+  int BeforeFileOperation(kelmshore::detail::FileOperation) override { return 0; }
+  bool OffersUnnamedFiles() override { return false; }
+};
+
+// Arguments: the log's file name, "unnamed" or "named".
+KELMSHORE_CHILD_ENTRY(LogOneMessageAndDie) {
+  TestLogger logger(arguments.at(0));
+  logger.LoadLogs();
+  KillAtFirstWrite killer(arguments.at(1) == "unnamed");
+  const kelmshore::detail::ScopedFaultInjection injection(killer);
+  logger.AddLog("the message under way", 1, 0);
+  return 0;
+}
+
+// However many saves die, at most the temporary file of the last one is
+// left beside the log (none where the file system has unnamed files), and
+// the next save removes it, though never that of a save still running.
+TEST(LogCrashTest, KilledSavesLeaveNothingThatAccumulates) {
+  // Windows has no unnamed files: its temporary file is marked to go with
+  // the handle instead, and a named one never survives its save.
+  for (const bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed temporary files" : "named temporary files");
+    TempDir dir;
+    const std::string name = dir.File("processing.xml");
+    WriteInitialLog(name);
+    const std::string stored = ReadFileBytes(name);
+    for (int kill = 0; kill < 20; ++kill) {
+      kelmshore::test::ChildProcess child =
+          kelmshore::test::StartChild("LogOneMessageAndDie", {name, unnamed ? "unnamed" : "named"});
+      child.Wait();
+      ASSERT_TRUE(child.WasKilled());
+    }
+    const auto entries = [&] { return std::distance(std::filesystem::directory_iterator(dir.path()), {}); };
+    EXPECT_EQ(ReadFileBytes(name), stored);
+    EXPECT_LE(entries(), unnamed || kelmshore::test::kOnWindows ? 1 : 2);
+    if (kelmshore::test::kOnWindows) continue;  // the rest is about the names POSIX leaves
+
+    NoUnnamedFiles named;
+    const kelmshore::detail::ScopedFaultInjection injection(named);
+    {
+      kelmshore::detail::AtomicReplacement running(name);
+      ASSERT_EQ(running.Create(), 0);
+      TestLogger logger(name);
+      ASSERT_TRUE(logger.LoadLogs());
+      logger.AddLog("the next message", 1, 0);
+      EXPECT_TRUE(kelmshore::test::PathExists(running.TempPath())) << "a running save's file taken for a leftover";
+      EXPECT_EQ(entries(), 2);
+    }
+    EXPECT_EQ(entries(), 1);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "log/test_logger.h"
 #include "support/file_faults.h"
 #include "support/test_support.h"
+#include "support/throwaway_user.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,11 @@
 #include <functional>
 #include <iostream>
 #include <string>
+
+#if !defined(_WIN32)
+#  include <sys/stat.h>
+#  include <unistd.h>
+#endif
 
 namespace {
 
@@ -112,5 +118,45 @@ TEST(LogFaultTest, FailedSavesReachTheCallerAndLeaveTheStoredLogAsItWas) {
   }
   std::cout << "processing log faults: " << rounds << " rounds, 0 logs changed by a failed save\n";
 }
+
+#if !defined(_WIN32)
+
+// A log this user may write but not read does not load, and the next save
+// fails as other saves fail (CComException*) rather than replace its
+// messages with the one logged: only a logger that could have loaded a log
+// replaces it.
+TEST(LogPlacementTest, ALogThatCannotBeReadIsNeverReplaced) {
+  kelmshore::test::ThrowawayUser user;
+  KELMSHORE_REQUIRE(user);
+  TempDir dir;
+  const std::string folder = user.MakeFolder(dir.path(), "own");
+  ASSERT_FALSE(folder.empty());
+  const std::string name = folder + "/processing.xml";
+  {
+    TestLogger logger(name);
+    logger.AddModelNode("/models/part.dat");
+    for (int i = 0; i < 3; ++i) logger.AddLog(("stored " + std::to_string(i)).c_str(), 1, 0);
+  }
+  ASSERT_EQ(::chown(name.c_str(), user.Uid(), user.Gid()), 0);
+  ASSERT_EQ(::chmod(name.c_str(), 0200), 0);
+  const std::string stored = ReadFileBytes(name);
+  const int outcome = user.Run([&] {
+    TestLogger logger(name);
+    if (logger.LoadLogs()) return 1;
+    logger.AddModelNode("/models/next.dat");
+    try {
+      logger.AddLog("the one message", 1, 0);
+    } catch (CComException* e) {
+      e->Delete();
+      return 0;
+    }
+    return 2;
+  });
+  EXPECT_EQ(outcome, 0) << "1: the log loaded, 2: the save reported nothing";
+  EXPECT_EQ(ReadFileBytes(name), stored);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+}
+
+#endif
 
 }  // namespace

@@ -100,7 +100,7 @@ TEST(TextLogFaultTest, AFullDiskLeavesWholeLines) {
     SCOPED_TRACE(std::to_string(c.length) + "-byte messages into " + std::to_string(c.room) + " bytes" +
                  (c.cuts ? "" : ", the cut failing"));
     kelmshore::test::SmallFileSystem disk(c.room + kFiller);
-    if (!disk.Mounted()) GTEST_SKIP() << disk.Missing();
+    KELMSHORE_REQUIRE(disk);
     WriteFileBytes(disk.File("filler"), std::string(kFiller, 'f'));
     const std::string name = disk.File("run.log");
     const std::string line = "Warning: " + std::string(c.length, 'm') + "\r\n";

@@ -5,7 +5,7 @@
 #include "mru/list_file.h"
 #include "platform/file_lock.h"
 #include "support/child_process.h"
-#include "support/foreign_user.h"
+#include "support/throwaway_user.h"
 #include "support/special_files.h"
 
 #include <gtest/gtest.h>
@@ -182,7 +182,7 @@ class ListLockOfOtherUsersTest : public kelmshore::test::ListTest {
  protected:
   void SetUp() override {
     kelmshore::test::ListTest::SetUp();
-    if (!m_other.Created()) GTEST_SKIP() << m_other.Missing();
+    if (!m_other.Usable()) GTEST_SKIP() << m_other.Missing();
     // Open to everyone down to the product folder.
     std::filesystem::path folder = m_folder;
     for (folder = folder.parent_path(); folder.string().size() >= m_dir.path().size(); folder = folder.parent_path()) {

@@ -1,5 +1,6 @@
 // A file system of a few pages of its own (tmpfs), mounted on a fresh
-// folder for a scope: a disk that really fills up.
+// folder for a scope: a disk that really fills up, or runs out of inodes.
+// Needs root; Usable() is false otherwise, and Missing() says why.
 #pragma once
 
 #include "support/test_support.h"
@@ -11,18 +12,19 @@ namespace kelmshore::test {
 
 class SmallFileSystem {
  public:
-  explicit SmallFileSystem(std::size_t bytes);
+  // inodes 0: as many as tmpfs gives by itself.
+  explicit SmallFileSystem(std::size_t bytes, unsigned inodes = 0);
   ~SmallFileSystem();  // unmounts it
   SmallFileSystem(const SmallFileSystem&) = delete;
   SmallFileSystem& operator=(const SmallFileSystem&) = delete;
 
-  bool Mounted() const { return m_mounted; }
-  const std::string& Missing() const { return m_missing; }  // why it is not mounted
+  bool Usable() const { return m_missing.empty(); }
+  const std::string& Missing() const { return m_missing; }
+  const std::string& Folder() const { return m_dir.path(); }
   std::string File(const std::string& name) const { return m_dir.File(name); }
 
  private:
   TempDir m_dir;
-  bool m_mounted = false;
   std::string m_missing;
 };
 

@@ -119,6 +119,11 @@ std::uintmax_t FileSize(const std::string& path);
   ::kelmshore::test::ScopedThreadLocale scoped(name); \
   if (!scoped.Active()) GTEST_SKIP() << scoped.Missing()
 
+// Skips the current test unless a helper that needs the machine's help (a
+// second user, a mounted file system) could be made, saying why.
+#define KELMSHORE_REQUIRE(helper) \
+  if (!(helper).Usable()) GTEST_SKIP() << (helper).Missing()
+
 // Skips the current test on Windows, saying why it does not apply there.
 #define KELMSHORE_POSIX_ONLY(reason) \
   if (::kelmshore::test::kOnWindows) GTEST_SKIP() << "not on Windows: " << reason

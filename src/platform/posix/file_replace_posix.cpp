@@ -1,153 +1,210 @@
 #include "platform/file_replace.h"
 
 #include "platform/fault_injection.h"
+#include "platform/posix/replace_target_posix.h"
+#include "platform/posix/replace_temp_posix.h"
 
 #include <cerrno>
-#include <climits>
+#include <cstdint>
 #include <fcntl.h>
-#include <random>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace kelmshore::detail {
 namespace {
 
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
+using posix::ReplaceTarget;
+
+int Fd(NativeHandle handle) { return static_cast<int>(handle); }
+
+void Close(NativeHandle& handle) {
+  if (handle != kNoHandle) ::close(Fd(handle));
+  handle = kNoHandle;
 }
 
-// Follows symbolic links to the file a write would reach; a dangling link
-// gives the path it points at.
-std::string ResolveLinks(const std::string& path) {
-  std::string current = path;
-  for (int depth = 0; depth < 40; ++depth) {
-    char target[PATH_MAX];
-    const ssize_t n = ::readlink(current.c_str(), target, sizeof target - 1);
-    if (n < 0) return current;
-    target[n] = '\0';
-    current = target[0] == '/' ? std::string(target) : FolderOf(current) + "/" + target;
-  }
-  return current;
+// File systems without unnamed files say so in one of these ways.
+bool NoUnnamedFiles(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
+
+// Why a temporary file could not be made where the target itself may still
+// be written: the folder refuses new files, or has no room for one.
+bool FolderRefusesNewFiles(int error) {
+  return error == EACCES || error == EPERM || error == EROFS || error == ENOSPC || error == EDQUOT;
 }
 
-std::string RandomSuffix() {
-  // One call to the kernel's generator; std::random_device costs several
-  // times as much to set up (it probes the CPU each time).
-  unsigned long long value = 0;
-  if (::getrandom(&value, sizeof value, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof value)) {
-    std::random_device entropy;
-    value = (static_cast<unsigned long long>(entropy()) << 32) ^ entropy();
-  }
-  // Sixteen hex digits, as "%016llx" writes them, without the formatter.
-  std::string text(16, '0');
-  for (auto digit = text.rbegin(); digit != text.rend(); ++digit, value >>= 4) *digit = "0123456789abcdef"[value & 0xF];
-  return text;
-}
+// Files come and go under a save that others may change: what it checked
+// is no longer there.
+constexpr int kErrorTargetChanged = EAGAIN;
 
-void CloseFolder(NativeHandle& folder) {
-  if (folder != kNoHandle) ::close(static_cast<int>(folder));
-  folder = kNoHandle;
-}
-
-// A PowerLoss replacement opens the folder for its sync anyway; opened at
-// the start, it also lets every call name the file within it rather than
-// walk the whole path again. Without it (not wanted, or it failed to open)
-// the calls take the whole path and the sync opens the folder itself.
-void OpenFolder(NativeHandle& folder, const std::string& target, Durability durability) {
-  CloseFolder(folder);
-  // A name ending in a separator has no name within a folder.
-  if (durability != Durability::PowerLoss || target.empty() || target.back() == '/') return;
-  const int fd = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) folder = fd;
-}
-
-int FolderHandle(NativeHandle folder) { return folder != kNoHandle ? static_cast<int>(folder) : AT_FDCWD; }
-
-// How the calls name path: within the folder when it is held.
-const char* NameWithin(NativeHandle folder, const std::string& path) {
-  if (folder == kNoHandle) return path.c_str();
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path.c_str() : path.c_str() + slash + 1;
-}
-
-int SyncByName(const std::string& path, int extraFlags) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | extraFlags);
+int SyncNamed(int folder, const std::string& name) {
+  const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return errno;
   const int rc = SyncNativeFile(fd);
   ::close(fd);
   return rc;
 }
 
+int SyncFolder(NativeHandle folder, bool readable) {
+  if (readable) return SyncNativeFile(folder);
+  // Held only to name files in: a sync needs it open for reading.
+  const int fd = ::openat(Fd(folder), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int rc = SyncNativeFile(fd);
+  ::close(fd);
+  return rc;
+}
+
+// The file renamed over must be the one Create checked (and holds, so
+// that no other file can have its number): one put in its place since (a
+// link among them) is left alone. Where there was none, a file that
+// appeared is checked as Create would have, and held from then on.
+int CheckUnchanged(int folder, const std::string& name, NativeHandle& pin, std::uint64_t device, std::uint64_t inode) {
+  if (pin != kNoHandle) {
+    struct stat now {};
+    if (::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? kErrorTargetChanged : errno;
+    return now.st_dev == device && now.st_ino == inode ? 0 : kErrorTargetChanged;
+  }
+  ReplaceTarget appeared;
+  appeared.folder = folder;
+  appeared.name = name;
+  const int rc = posix::PinFile(folder, name, appeared.pin, appeared.status);
+  if (rc == ENOENT) return 0;
+  if (rc != 0) return rc;
+  pin = appeared.pin;
+  if (S_ISLNK(appeared.status.st_mode)) return kErrorTargetChanged;
+  appeared.found = true;
+  return posix::CheckReplaceable(appeared);
+}
+
 }  // namespace
 
-AtomicReplacement::AtomicReplacement(const std::string& target, Durability durability)
-    : m_target(target), m_durability(durability) {}
+AtomicReplacement::AtomicReplacement(const std::string& target, Durability durability, WhenNoTemporary whenNoTemporary)
+    : m_target(target), m_durability(durability), m_whenNoTemporary(whenNoTemporary) {}
 
 AtomicReplacement::~AtomicReplacement() {
-  CloseHandle();
-  if (!m_committed && !m_tempPath.empty()) ::unlinkat(FolderHandle(m_folder), NameWithin(m_folder, m_tempPath), 0);
-  CloseFolder(m_folder);
+  // Removed while still guarded, so no other save can take the name meanwhile.
+  if (!m_committed && !m_inPlace && !m_tempName.empty()) ::unlinkat(Fd(m_folder), m_tempName.c_str(), 0);
+  Close(m_handle);
+  Close(m_guard);
+  Close(m_pin);
+  Close(m_folder);
 }
 
 int AtomicReplacement::Create() {
-  mode_t mode = 0666;  // narrowed by the umask, as a plain create would be
-  OpenFolder(m_folder, m_target, m_durability);
-  // The usual target is a plain file, which one look that does not follow
-  // links settles; a link is followed, and may lead to another folder.
-  struct stat existing {};
-  int found = ::fstatat(FolderHandle(m_folder), NameWithin(m_folder, m_target), &existing, AT_SYMLINK_NOFOLLOW);
-  if (found == 0 && S_ISLNK(existing.st_mode)) {
-    m_target = ResolveLinks(m_target);
-    OpenFolder(m_folder, m_target, m_durability);
-    found = ::fstatat(FolderHandle(m_folder), NameWithin(m_folder, m_target), &existing, 0);
+  if (m_handle != kNoHandle || m_committed) return kErrorBadHandle;
+  ReplaceTarget target;
+  const int found = posix::FindTarget(m_target, m_durability == Durability::PowerLoss, target);
+  m_folder = target.folder;  // owned from here, whatever the outcome
+  if (target.pin >= 0) m_pin = target.pin;
+  if (found != 0) return found;
+  if (const int rc = posix::CheckReplaceable(target); rc != 0) return rc;
+  m_folderReadable = target.folderReadable;
+  m_name = target.name;
+  m_target = target.folderPath + target.name;
+  m_targetFound = target.found;
+  m_targetDevice = target.status.st_dev;
+  m_targetInode = target.status.st_ino;
+  // The umask narrows a new file's mode, as a plain create's.
+  const int mode = target.found ? static_cast<int>(target.status.st_mode & 0777) : 0666;
+  int fd = -1;
+  int rc = InjectedFault(FileOperation::Open);
+  if (rc == 0 && UnnamedFilesOffered()) {
+    // Unnamed until the commit links it in: a save that dies leaves nothing.
+    fd = ::openat(Fd(m_folder), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    rc = fd >= 0 ? 0 : errno;
+    m_unnamed = fd >= 0;
   }
-  if (found == 0) {
-    if (S_ISDIR(existing.st_mode)) return EISDIR;
-    if (::faccessat(FolderHandle(m_folder), NameWithin(m_folder, m_target), W_OK, AT_EACCESS) != 0) return errno;
-    mode = existing.st_mode & 07777;
-  }
-  const std::size_t slash = m_target.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : m_target.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? m_target : m_target.substr(slash + 1);
-  if (const int injected = InjectedFault(FileOperation::Open)) return injected;
-  constexpr int kTempFlags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    std::string candidate = folder + "." + name + "." + RandomSuffix() + ".tmp";
-    const int fd = ::openat(FolderHandle(m_folder), NameWithin(m_folder, candidate), kTempFlags, mode);
-    if (fd >= 0) {
-      // The umask must not narrow an existing target's permissions. Only a
-      // look at what the create made tells whether it did: the umask cannot
-      // be read without being set.
-      struct stat created {};
-      if (found == 0 && (::fstat(fd, &created) != 0 || (created.st_mode & 07777) != mode)) ::fchmod(fd, mode);
-      m_tempPath = std::move(candidate);
-      m_handle = fd;
-      return 0;
+  if (fd < 0 && (rc == 0 || NoUnnamedFiles(rc))) rc = posix::CreateNamedTemporary(Fd(m_folder), m_name, mode, fd, m_tempName);
+  if (rc != 0) {
+    if (m_whenNoTemporary != WhenNoTemporary::RewriteInPlace || !target.found || !FolderRefusesNewFiles(rc)) return rc;
+    if (const int injected = InjectedFault(FileOperation::Open)) return injected;
+    // The file itself, checked as the one found; cut once the check holds.
+    fd = ::openat(Fd(m_folder), m_name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno;
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !posix::SameFile(opened, target.status)) {
+      ::close(fd);
+      return EAGAIN;
     }
-    if (errno != EEXIST) return errno;
+    if (::ftruncate(fd, 0) != 0) {
+      const int error = errno;
+      ::close(fd);
+      return error;
+    }
+    m_handle = fd;
+    m_inPlace = true;
+    m_tempPath = m_target;
+    return 0;
   }
-  return EEXIST;
+  m_handle = fd;
+  if (!m_tempName.empty()) m_tempPath = target.folderPath + m_tempName;
+  if (target.found) return posix::KeepAttributes(fd, target);
+  return 0;
+}
+
+int AtomicReplacement::NameTemporary() {
+  if (!m_unnamed) return 0;
+  if (const int rc = posix::Guard(Fd(m_handle)); rc != 0) return rc;
+  if (const int rc = posix::LinkUnnamedTemporary(Fd(m_handle), Fd(m_folder), m_name, m_tempName); rc != 0) return rc;
+  m_unnamed = false;
+  m_tempPath = m_target.substr(0, m_target.size() - m_name.size()) + m_tempName;
+  return 0;
 }
 
 int AtomicReplacement::Commit() {
-  if (m_tempPath.empty()) return EBADF;
-  if (m_durability == Durability::PowerLoss) {
+  if (m_committed || (m_handle == kNoHandle && m_tempPath.empty())) return kErrorBadHandle;
+  const bool durable = m_durability == Durability::PowerLoss;
+  const int folder = Fd(m_folder);
+  if (m_inPlace) {
+    // Synced whatever the durability: there is no old file to fall back on.
+    int rc = m_handle != kNoHandle ? SyncNativeFile(m_handle) : SyncNamed(folder, m_name);
+    if (m_handle != kNoHandle) {
+      const int closed = CloseNativeFile(m_handle);
+      m_handle = kNoHandle;
+      if (rc == 0) rc = closed;
+    }
+    m_committed = rc == 0;
+    return rc;
+  }
+  if (durable) {
     // Synced now, after the last write: a handle closed early means the
     // content went in by name since.
-    const int rc = m_handle != kNoHandle ? SyncNativeFile(m_handle) : SyncByName(m_tempPath, 0);
+    const int rc = m_handle != kNoHandle ? SyncNativeFile(m_handle) : SyncNamed(folder, m_tempName);
     if (rc != 0) return rc;
   }
-  if (const int rc = CloseHandle(); rc != 0) return rc;
+  if (m_handle != kNoHandle) {
+    // The guard keeps the file (and its lock) past the close, whose error
+    // (a deferred write) must stop the rename.
+    const int guard = ::fcntl(Fd(m_handle), F_DUPFD_CLOEXEC, 0);
+    if (guard < 0) return errno;
+    m_guard = guard;
+    const int rc = CloseNativeFile(m_handle);
+    m_handle = kNoHandle;
+    if (rc != 0) return rc;
+  }
   if (const int injected = InjectedFault(FileOperation::Rename)) return injected;
-  const int folder = FolderHandle(m_folder);
-  if (::renameat(folder, NameWithin(m_folder, m_tempPath), folder, NameWithin(m_folder, m_target)) != 0) return errno;
-  m_committed = true;
-  if (m_durability != Durability::PowerLoss) return 0;
-  const int rc = m_folder != kNoHandle ? SyncNativeFile(m_folder) : SyncByName(FolderOf(m_target), O_DIRECTORY);
-  CloseFolder(m_folder);
+  if (m_unnamed && !m_targetFound) {
+    // Nothing to replace: linked in as the target itself, unless a file
+    // appeared there meanwhile.
+    const int rc = posix::LinkUnnamed(Fd(m_guard), folder, m_name);
+    if (rc != 0 && rc != EEXIST) return rc;
+    m_committed = rc == 0;
+  }
+  if (!m_committed) {
+    if (m_unnamed) {
+      // Guarded before it has a name, so that no other save takes it for a leftover.
+      if (const int rc = posix::Guard(Fd(m_guard)); rc != 0) return rc;
+      if (const int rc = posix::LinkUnnamedTemporary(Fd(m_guard), folder, m_name, m_tempName); rc != 0) return rc;
+      m_unnamed = false;
+    }
+    if (const int rc = CheckUnchanged(folder, m_name, m_pin, m_targetDevice, m_targetInode); rc != 0) return rc;
+    if (::renameat(folder, m_tempName.c_str(), folder, m_name.c_str()) != 0) return errno;
+    m_committed = true;
+  }
+  Close(m_guard);
+  Close(m_pin);
+  if (!durable) return 0;
+  const int rc = SyncFolder(m_folder, m_folderReadable);
+  Close(m_folder);
   return rc;
 }
 

@@ -57,10 +57,14 @@ int InspectTarget(const std::string& target, DWORD& attributes) {
   // Checked by attribute too: an administrator's open gets past it, but the
   // rename would not.
   if ((existing & FILE_ATTRIBUTE_READONLY) != 0) return kErrorAccessDenied;
-  // An access list that denies writing fails here as the write would.
-  const win32::UniqueHandle file(
-      ::CreateFileA(target.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  // An access list that denies writing fails here as the write would, and
+  // one that denies reading too: a save replaces only what its load could
+  // have read.
+  const win32::UniqueHandle file(::CreateFileA(target.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
+                                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.Valid()) return LastError();
+  // Only files on a disk are replaced: never a device or a pipe.
+  if (::GetFileType(file.Get()) != FILE_TYPE_DISK) return ERROR_BAD_FILE_TYPE;
   constexpr DWORD kKept =
       FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
   const DWORD kept = existing & kKept;
@@ -68,12 +72,24 @@ int InspectTarget(const std::string& target, DWORD& attributes) {
   return 0;
 }
 
-std::string RandomSuffix() {
+// Short and of one length, so that any name the file system takes can be
+// saved beside it.
+std::string TemporaryName() {
   std::random_device entropy;
   const unsigned long long value = (static_cast<unsigned long long>(entropy()) << 32) ^ entropy();
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", value);
+  char text[24];
+  std::snprintf(text, sizeof text, ".ks%016llx.tmp", value);
   return text;
+}
+
+// A temporary file marked for deletion goes when its last handle closes,
+// so a save that dies leaves nothing; the mark is lifted just before the
+// rename. false when the volume cannot mark it.
+bool MarkForDeletion(NativeHandle handle, bool doomed) {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = doomed ? TRUE : FALSE;
+  return ::SetFileInformationByHandle(reinterpret_cast<HANDLE>(handle), FileDispositionInfo, &disposition,
+                                      sizeof disposition) != FALSE;
 }
 
 int SyncByName(const std::string& path) {
@@ -131,12 +147,13 @@ int RenameOver(const std::string& from, const std::string& to, bool durable) {
 
 }  // namespace
 
-AtomicReplacement::AtomicReplacement(const std::string& target, Durability durability)
-    : m_target(ResolveLinks(target)), m_durability(durability) {}
+AtomicReplacement::AtomicReplacement(const std::string& target, Durability durability, WhenNoTemporary whenNoTemporary)
+    : m_target(ResolveLinks(target)), m_durability(durability), m_whenNoTemporary(whenNoTemporary) {}
 
 AtomicReplacement::~AtomicReplacement() {
-  CloseHandle();
-  if (!m_committed && !m_tempPath.empty()) ::DeleteFileA(m_tempPath.c_str());
+  // A file still marked goes with the close.
+  if (m_handle != kNoHandle) CloseNativeFile(m_handle);
+  if (!m_committed && !m_inPlace && !m_tempPath.empty()) ::DeleteFileA(m_tempPath.c_str());
 }
 
 int AtomicReplacement::Create() {
@@ -144,25 +161,58 @@ int AtomicReplacement::Create() {
   if (const int rc = InspectTarget(m_target, attributes); rc != 0) return rc;
   const std::size_t nameStart = NameStart(m_target);
   const std::string folder = m_target.substr(0, nameStart);
-  const std::string name = m_target.substr(nameStart);
-  if (const int injected = InjectedFault(FileOperation::Open)) return injected;
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    std::string candidate = folder + "." + name + "." + RandomSuffix() + ".tmp";
-    const HANDLE file = ::CreateFileA(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr);
+  int error = InjectedFault(FileOperation::Open);
+  for (int attempt = 0; error == 0 && attempt < 16; ++attempt) {
+    std::string candidate = folder + TemporaryName();
+    const HANDLE file =
+        ::CreateFileA(candidate.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, attributes, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       m_tempPath = std::move(candidate);
       m_handle = reinterpret_cast<NativeHandle>(file);
+      m_unnamed = MarkForDeletion(m_handle, true);
       return 0;
     }
-    const int error = LastError();
-    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return error;
+    error = LastError();
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) error = 0;
   }
-  return kErrorAlreadyExists;
+  if (error == 0) return kErrorAlreadyExists;
+  const bool refused = error == ERROR_ACCESS_DENIED || error == ERROR_DISK_FULL || error == ERROR_WRITE_PROTECT;
+  if (m_whenNoTemporary != WhenNoTemporary::RewriteInPlace || !refused) return error;
+  // The folder takes no new file: the target itself, if it is there and
+  // may be written, is cut and written in place, as a plain rewrite would.
+  if (const int injected = InjectedFault(FileOperation::Open)) return injected;
+  const HANDLE file = ::CreateFileA(m_target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return error;
+  if (!::SetEndOfFile(file)) {
+    const int cut = LastError();
+    ::CloseHandle(file);
+    return cut;
+  }
+  m_handle = reinterpret_cast<NativeHandle>(file);
+  m_tempPath = m_target;
+  m_inPlace = true;
+  return 0;
+}
+
+// Created with its name, but marked for deletion with its handle's close.
+int AtomicReplacement::NameTemporary() {
+  if (!m_unnamed) return 0;
+  if (!MarkForDeletion(m_handle, false)) return LastError();
+  m_unnamed = false;
+  return 0;
 }
 
 int AtomicReplacement::Commit() {
   if (m_tempPath.empty()) return kErrorBadHandle;
   const bool durable = m_durability == Durability::PowerLoss;
+  if (m_inPlace) {
+    // Synced whatever the durability: there is no old file to fall back on.
+    int rc = m_handle != kNoHandle ? SyncNativeFile(m_handle) : SyncByName(m_target);
+    if (const int closed = CloseHandle(); rc == 0) rc = closed;
+    m_committed = rc == 0;
+    return rc;
+  }
   if (durable) {
     // Synced now, after the last write: a handle closed early means the
     // content went in by name since.

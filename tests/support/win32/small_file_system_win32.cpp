@@ -2,7 +2,8 @@
 
 namespace kelmshore::test {
 
-SmallFileSystem::SmallFileSystem(std::size_t) : m_missing("a program cannot mount a file system of its own on Windows") {}
+SmallFileSystem::SmallFileSystem(std::size_t, unsigned)
+    : m_missing("a program cannot mount a file system of its own on Windows") {}
 
 SmallFileSystem::~SmallFileSystem() = default;
 

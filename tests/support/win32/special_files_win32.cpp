@@ -3,5 +3,7 @@
 namespace kelmshore::test {
 
 bool MakeFifo(const std::string&) { return false; }
+bool MakeCharacterDevice(const std::string&) { return false; }
+bool MakeSocket(const std::string&) { return false; }
 
 }  // namespace kelmshore::test
