@@ -69,7 +69,7 @@ TEST(LogFileTest, TextKeepsItsBytesInTheCodePage) {
         << c.locale;
   });
   // Windows has one code page per process: the others cannot apply there.
-  if (kelmshore::test::kOnWindows ? coverage.ran == 0 : !coverage.missing.empty()) GTEST_SKIP() << coverage.missing;
+  if (coverage.Incomplete()) GTEST_SKIP() << coverage.missing;
 }
 
 // The model's name holds an e with an acute accent, read in the active code page.
@@ -87,7 +87,7 @@ TEST(LogFileTest, ReadsFilesOtherToolsWrote) {
     }
   });
   // Windows has one code page per process: the others cannot apply there.
-  if (kelmshore::test::kOnWindows ? coverage.ran == 0 : !coverage.missing.empty()) GTEST_SKIP() << coverage.missing;
+  if (coverage.Incomplete()) GTEST_SKIP() << coverage.missing;
 }
 
 // Arguments: the log's file name. Logs messages until killed.

@@ -76,7 +76,7 @@ TEST(LogRoundTripTest, RandomTextSurvivesSaveAndLoad) {
     }
   });
   // Windows has one code page per process: the others cannot apply there.
-  if (kelmshore::test::kOnWindows ? coverage.ran == 0 : !coverage.missing.empty()) GTEST_SKIP() << coverage.missing;
+  if (coverage.Incomplete()) GTEST_SKIP() << coverage.missing;
 }
 
 }  // namespace
