@@ -93,6 +93,8 @@ windows: windows-deps
 	done
 
 # Every case built for Windows runs, once: one that fails fails the run.
+# Then each build is installed and a program is built against the install
+# and run (cmake/windows-consumer.sh).
 # Each case is killed after WINDOWS_CASE_TIMEOUT seconds, each suite after
 # WINDOWS_RUN_TIMEOUT, and nothing of Wine outlives its suite (wine-run.sh).
 WINDOWS_CASE_TIMEOUT ?= 120
@@ -103,6 +105,8 @@ test-windows: windows
 	  KELMSHORE_WINE_TIMEOUT=$(WINDOWS_RUN_TIMEOUT) cmake/wine-run.sh $$arch \
 	    ctest --preset windows-$$arch --timeout $(WINDOWS_CASE_TIMEOUT) \
 	    || { echo "==== Windows $$arch: FAILED"; status=1; }; \
+	  echo "==== Windows $$arch: the install and a program built against it"; \
+	  cmake/windows-consumer.sh $$arch || { echo "==== Windows $$arch install: FAILED"; status=1; }; \
 	done; exit $$status
 
 clean:
