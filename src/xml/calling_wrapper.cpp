@@ -2,6 +2,7 @@
 
 #include "platform/codepage.h"
 #include "xml/bstr_holder.h"
+#include "xml/class_factory_seam.h"
 #include "xml/com_factory.h"
 #include "xml/com_support.h"
 
@@ -105,8 +106,9 @@ T* CInterfaceCallingWrapper<T>::P() {
 template <class T>
 long CInterfaceCallingWrapper<T>::CoCreateInstance(const GUID& classId, IUnknown* outer, unsigned long context) {
   void* object = nullptr;
-  const HRESULT hr = kelmshore::detail::CoCreateInstance(classId, outer, static_cast<DWORD>(context),
-                                                         kelmshore::detail::InterfaceIdOf<T>(), &object);
+  const kelmshore::detail::ClassFactory create = kelmshore::detail::ScopedClassFactory::Active();
+  const HRESULT hr = (create != nullptr ? create : kelmshore::detail::CoCreateInstance)(
+      classId, outer, static_cast<DWORD>(context), kelmshore::detail::InterfaceIdOf<T>(), &object);
   m_pInterface = static_cast<T*>(object);
   return hr;
 }
