@@ -92,24 +92,21 @@ windows: windows-deps
 	  cmake --preset windows-$$arch && cmake --build --preset windows-$$arch || exit 1; \
 	done
 
-# The test groups that pass under Wine on both architectures; the others
-# are not yet ported (README). WINDOWS_TESTS=. runs every case.
-WINDOWS_TESTS ?= ^(ArenaTest|AtomicReplacementFaultTest|AtomicReplacementTest|CArrayTest|CharsetTest|CListTest|CMRUModelTest|CRecentModelEntryTest|CStringTest|CStringCodePageTest|CallingWrapperTest|CodePageConversionTest|ComFactoryTest|CompanionTest|DomEngineTest|FaultInjectionTest|FileLockTest|FileNameTextTest|FoldersTest|HostileInputTest|ListFaultTest|LoadSaveTest|LogFaultTest|LogReaderTest|LogRecordsTest|LogRoundTripTest|LogThreadsTest|ModuleTest|RegFileTest|RegistryStoreTest|RegistryViewTest|SurfaceTest|TextLogFaultTest|VersionTest|VxRegistryTest|XMLLoggerTest|XPathTest|XmlProcessorLifetime|XmlProcessorReaders|XmlProcessorTest|FuzzRegressionTest|CStdioFileTest|CLogFileTest|LogFileTest|ListConcurrencyTest|ListContentionTest|ListCrashTest|LogCrashTest)\.
+# Every case built for Windows runs, once: one that fails fails the run.
+# Then each build is installed and a program is built against the install
+# and run (cmake/windows-consumer.sh).
 # Each case is killed after WINDOWS_CASE_TIMEOUT seconds, each suite after
 # WINDOWS_RUN_TIMEOUT, and nothing of Wine outlives its suite (wine-run.sh).
 WINDOWS_CASE_TIMEOUT ?= 120
 WINDOWS_RUN_TIMEOUT ?= 900
-# A case that fails is run once more, so that a fault of Wine itself is told
-# apart from one of ours, which fails twice. (The one seen, 32-bit Wine
-# crashing a program that exits while a thread of it is starting, is
-# avoided by the test programs themselves: support/result_watcher.h.)
-WINDOWS_REPEAT ?= until-pass:2
 test-windows: windows
 	@status=0; for arch in $(WINDOWS_ARCHS); do \
 	  echo "==== Windows $$arch under Wine"; \
 	  KELMSHORE_WINE_TIMEOUT=$(WINDOWS_RUN_TIMEOUT) cmake/wine-run.sh $$arch \
-	    ctest --preset windows-$$arch --timeout $(WINDOWS_CASE_TIMEOUT) --repeat $(WINDOWS_REPEAT) -R '$(WINDOWS_TESTS)' \
+	    ctest --preset windows-$$arch --timeout $(WINDOWS_CASE_TIMEOUT) \
 	    || { echo "==== Windows $$arch: FAILED"; status=1; }; \
+	  echo "==== Windows $$arch: the install and a program built against it"; \
+	  cmake/windows-consumer.sh $$arch || { echo "==== Windows $$arch install: FAILED"; status=1; }; \
 	done; exit $$status
 
 clean:

@@ -6,6 +6,10 @@ install(TARGETS Kelmshore EXPORT KelmshoreTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(DIRECTORY include/kelmshore DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+if(WIN32)
+  # The compiler's runtime DLLs, which the DLL needs beside it (Windows.cmake).
+  install(FILES ${KELMSHORE_WINDOWS_RUNTIME_DLLS} DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 
 set(_kelmshore_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Kelmshore)
 install(EXPORT KelmshoreTargets NAMESPACE Kelmshore:: DESTINATION ${_kelmshore_cmake_dir})

@@ -2,7 +2,9 @@
 
 #include "platform/codepage.h"
 #include "xml/bstr_holder.h"
+#include "xml/class_factory_seam.h"
 #include "xml/com_factory.h"
+#include "xml/com_support.h"
 
 #include <kelmshore/platform/exceptions.h>
 
@@ -104,8 +106,9 @@ T* CInterfaceCallingWrapper<T>::P() {
 template <class T>
 long CInterfaceCallingWrapper<T>::CoCreateInstance(const GUID& classId, IUnknown* outer, unsigned long context) {
   void* object = nullptr;
-  const HRESULT hr = kelmshore::detail::CoCreateInstance(classId, outer, static_cast<DWORD>(context), T::InterfaceId,
-                                                         &object);
+  const kelmshore::detail::ClassFactory create = kelmshore::detail::ScopedClassFactory::Active();
+  const HRESULT hr = (create != nullptr ? create : kelmshore::detail::CoCreateInstance)(
+      classId, outer, static_cast<DWORD>(context), kelmshore::detail::InterfaceIdOf<T>(), &object);
   m_pInterface = static_cast<T*>(object);
   return hr;
 }
@@ -113,7 +116,7 @@ long CInterfaceCallingWrapper<T>::CoCreateInstance(const GUID& classId, IUnknown
 template <class T>
 long CInterfaceCallingWrapper<T>::CoCreateInstance(const char* progId, IUnknown* outer, unsigned long context) {
   const std::string utf8 = kelmshore::detail::ToUtf8(progId == nullptr ? "" : progId);
-  const kelmshore::detail::BstrHolder text(SysAllocStringLen(utf8.data(), static_cast<UINT>(utf8.size())));
+  const kelmshore::detail::BstrHolder text(kelmshore::detail::NewComText(utf8));
   CLSID classId{};
   const HRESULT hr = kelmshore::detail::CLSIDFromProgID(text.Get(), &classId);
   if (FAILED(hr)) return hr;

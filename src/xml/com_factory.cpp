@@ -1,5 +1,6 @@
 #include "xml/com_factory.h"
 
+#include "xml/com_text.h"
 #include "xml/document.h"
 
 #include <cstring>
@@ -16,8 +17,9 @@ HRESULT CLSIDFromProgID(BSTR progId, CLSID* classId) {
       {"Msxml2.DOMDocument.6.0", kDOMDocument60Id},
       {"Msxml2.FreeThreadedDOMDocument.6.0", kFreeThreadedDOMDocument60Id},
   };
+  const Utf8Of name(progId);
   for (const Known& entry : known) {
-    if (std::strcmp(progId, entry.progId) == 0) {
+    if (std::strcmp(name.c_str(), entry.progId) == 0) {
       *classId = entry.classId;
       return S_OK;
     }

@@ -24,8 +24,6 @@ bool StartsWithUtf16Mark(std::string_view bytes) {
          head == std::string_view("<\0", 2);
 }
 
-std::string_view View(const char* text) { return text == nullptr ? std::string_view() : std::string_view(text); }
-
 // Small enough to stay in cache and below the allocator's mapping
 // threshold; large enough that the writes cost little.
 constexpr std::size_t kSaveBufferSize = std::size_t{64} << 10;
@@ -39,29 +37,30 @@ class ReplacementSink final : public OutputSink {
   AtomicReplacement& m_replacement;
 };
 
-class ParseErrorObject final : public CountedObject<IXMLDOMParseError> {
+class ParseErrorObject final : public CountedObject<IXMLDOMParseError, ParseErrorSurface<IXMLDOMParseError>> {
  public:
   ParseErrorObject(long code, std::string reason) : m_code(code), m_reason(std::move(reason)) {}
-  HRESULT get_errorCode(long* code) override {
+  HRESULT KELMSHORE_COM_CALL get_errorCode(long* code) override {
     if (code == nullptr) return E_POINTER;
     *code = m_code;
     return S_OK;
   }
-  HRESULT get_reason(BSTR* reason) override { return GiveString(m_reason, reason); }
+  HRESULT KELMSHORE_COM_CALL get_reason(BSTR* reason) override { return GiveString(m_reason, reason); }
 
  private:
   long m_code;
   std::string m_reason;
 };
 
-class DocumentObject final : public CountedObject<IXMLDOMDocument2, NodeMethods<IXMLDOMDocument2>> {
+class DocumentObject final
+    : public CountedObject<IXMLDOMDocument2, DocumentSurface<NodeMethods<IXMLDOMDocument2>>> {
  public:
   DocumentObject() : m_tree(Tree::Create()) { m_tree->SetDocument(this); }
 
   NodeCore* Core() override { return m_tree->Root(); }
 
   // The node core asked for is the current tree's document node.
-  HRESULT QueryInterface(REFIID iid, void** object) override {
+  HRESULT KELMSHORE_COM_CALL QueryInterface(REFIID iid, void** object) override {
     if (object != nullptr && iid == kNodeCoreId) {
       *object = Core();
       return S_OK;
@@ -69,49 +68,68 @@ class DocumentObject final : public CountedObject<IXMLDOMDocument2, NodeMethods<
     return CountedObject::QueryInterface(iid, object);
   }
 
-  HRESULT get_documentElement(IXMLDOMElement** root) override {
+  HRESULT KELMSHORE_COM_CALL get_documentElement(IXMLDOMElement** root) override {
     for (NodeCore* c = FirstChild(Core()); c != nullptr; c = c->next) {
       if (c->type == NODE_ELEMENT) return GiveObject<IXMLDOMElement>(ObjectOf<ElementNode>(c), root);
     }
     return GiveObject<IXMLDOMElement>(nullptr, root);
   }
 
-  HRESULT createElement(const char* name, IXMLDOMElement** element) override {
+  HRESULT KELMSHORE_COM_CALL createElement(ComText name, IXMLDOMElement** element) override {
     if (element == nullptr) return E_POINTER;
     *element = nullptr;
-    const char* tag = m_tree->CheckedName(View(name));
+    const char* tag = m_tree->CheckedName(Utf8Of(name).View());
     if (tag == nullptr) return E_INVALIDARG;
     return GiveObject<IXMLDOMElement>(ObjectOf<ElementNode>(NewElement(*m_tree, tag)), element);
   }
-  HRESULT createTextNode(const char* text, IXMLDOMText** node) override {
-    return Create<TextNode, IXMLDOMText>(NODE_TEXT, {}, View(text), node);
+  HRESULT KELMSHORE_COM_CALL createTextNode(ComText text, IXMLDOMText** node) override {
+    return Create<TextNode, IXMLDOMText>(NODE_TEXT, {}, Utf8Of(text).View(), node);
   }
-  HRESULT createComment(const char* text, IXMLDOMComment** node) override {
-    return Create<CommentNode, IXMLDOMComment>(NODE_COMMENT, {}, View(text), node);
+  HRESULT KELMSHORE_COM_CALL createComment(ComText text, IXMLDOMComment** node) override {
+    return Create<CommentNode, IXMLDOMComment>(NODE_COMMENT, {}, Utf8Of(text).View(), node);
   }
-  HRESULT createCDATASection(const char* text, IXMLDOMCDATASection** node) override {
-    return Create<CDataNode, IXMLDOMCDATASection>(NODE_CDATA_SECTION, {}, View(text), node);
+  HRESULT KELMSHORE_COM_CALL createCDATASection(ComText text, IXMLDOMCDATASection** node) override {
+    return Create<CDataNode, IXMLDOMCDATASection>(NODE_CDATA_SECTION, {}, Utf8Of(text).View(), node);
   }
-  HRESULT createProcessingInstruction(const char* target, const char* data,
-                                      IXMLDOMProcessingInstruction** node) override {
+  HRESULT KELMSHORE_COM_CALL createProcessingInstruction(ComText target, ComText data,
+                                                         IXMLDOMProcessingInstruction** node) override {
     if (node != nullptr) *node = nullptr;
-    if (!IsXmlName(View(target))) return E_INVALIDARG;
-    return Create<InstructionNode, IXMLDOMProcessingInstruction>(NODE_PROCESSING_INSTRUCTION, View(target),
-                                                                 View(data), node);
+    const Utf8Of utf8Target(target);
+    if (!IsXmlName(utf8Target.View())) return E_INVALIDARG;
+    return Create<InstructionNode, IXMLDOMProcessingInstruction>(NODE_PROCESSING_INSTRUCTION, utf8Target.View(),
+                                                                 Utf8Of(data).View(), node);
   }
 
-  HRESULT load(const char* path, VARIANT_BOOL* loaded) override {
+#if defined(_WIN32)
+  // The DOM names the file by a VARIANT there; only a path is taken.
+  HRESULT KELMSHORE_COM_CALL load(VARIANT source, VARIANT_BOOL* loaded) override {
+    if (loaded != nullptr) *loaded = VARIANT_FALSE;
+    if (source.vt != VT_BSTR) return E_INVALIDARG;
+    return LoadPath(Utf8Of(source.bstrVal).View(), loaded);
+  }
+  HRESULT KELMSHORE_COM_CALL save(VARIANT destination) override {
+    if (destination.vt != VT_BSTR) return E_INVALIDARG;
+    return SavePath(Utf8Of(destination.bstrVal).c_str());
+  }
+#else
+  HRESULT KELMSHORE_COM_CALL load(const char* path, VARIANT_BOOL* loaded) override {
+    return LoadPath(Utf8Of(path).View(), loaded);
+  }
+  HRESULT KELMSHORE_COM_CALL save(const char* path) override { return SavePath(path); }
+#endif
+
+  HRESULT LoadPath(std::string_view path, VARIANT_BOOL* loaded) {
     FileBytes bytes;
-    const int rc = ReadWholeFile(FileNameFromUtf8(View(path)), bytes);
+    const int rc = ReadWholeFile(FileNameFromUtf8(path), bytes);
     if (rc != 0) return Loaded(ParseOutcome{nullptr, static_cast<long>(0x800C0005L), "the file could not be read"}, loaded);
     return Loaded(ParseDocument(bytes, m_preserveWhiteSpace), loaded);
   }
-  HRESULT loadXML(const char* xml, VARIANT_BOOL* loaded) override {
-    std::string text(View(xml));
+  HRESULT KELMSHORE_COM_CALL loadXML(ComText xml, VARIANT_BOOL* loaded) override {
+    std::string text(Utf8Of(xml).View());
     return Loaded(ParseUtf8Document(text, m_preserveWhiteSpace), loaded);
   }
 
-  HRESULT save(const char* path) override {
+  HRESULT SavePath(const char* path) {
     if (path == nullptr || *path == '\0') return E_INVALIDARG;
     // The declaration is written as it is (with version 1.0 in front when
     // it has none): one the reader would refuse is not written.
@@ -142,40 +160,40 @@ class DocumentObject final : public CountedObject<IXMLDOMDocument2, NodeMethods<
     return replacement.Commit() != 0 ? E_FAIL : S_OK;
   }
 
-  HRESULT get_parseError(IXMLDOMParseError** error) override {
+  HRESULT KELMSHORE_COM_CALL get_parseError(IXMLDOMParseError** error) override {
     if (error == nullptr) return E_POINTER;
     *error = new ParseErrorObject(m_errorCode, m_errorReason);
     return S_OK;
   }
-  HRESULT get_async(VARIANT_BOOL* async) override { return GiveFlag(m_async, async); }
-  HRESULT put_async(VARIANT_BOOL async) override {
+  HRESULT KELMSHORE_COM_CALL get_async(VARIANT_BOOL* async) override { return GiveFlag(m_async, async); }
+  HRESULT KELMSHORE_COM_CALL put_async(VARIANT_BOOL async) override {
     m_async = async != VARIANT_FALSE;
     return S_OK;
   }
-  HRESULT get_preserveWhiteSpace(VARIANT_BOOL* preserve) override { return GiveFlag(m_preserveWhiteSpace, preserve); }
-  HRESULT put_preserveWhiteSpace(VARIANT_BOOL preserve) override {
+  HRESULT KELMSHORE_COM_CALL get_preserveWhiteSpace(VARIANT_BOOL* preserve) override { return GiveFlag(m_preserveWhiteSpace, preserve); }
+  HRESULT KELMSHORE_COM_CALL put_preserveWhiteSpace(VARIANT_BOOL preserve) override {
     m_preserveWhiteSpace = preserve != VARIANT_FALSE;
     return S_OK;
   }
-  HRESULT get_implementation(IXMLDOMImplementation** implementation) override {
+  HRESULT KELMSHORE_COM_CALL get_implementation(IXMLDOMImplementation** implementation) override {
     if (implementation != nullptr) *implementation = nullptr;
     return E_NOTIMPL;
   }
 
-  HRESULT setProperty(const char* name, VARIANT value) override {
-    if (std::strcmp(name == nullptr ? "" : name, "SelectionLanguage") != 0) return E_FAIL;
-    if (value.vt != VT_BSTR || value.bstrVal == nullptr || std::strcmp(value.bstrVal, "XPath") != 0) return E_FAIL;
+  HRESULT KELMSHORE_COM_CALL setProperty(ComText name, VARIANT value) override {
+    if (Utf8Of(name).View() != "SelectionLanguage") return E_FAIL;
+    if (value.vt != VT_BSTR || value.bstrVal == nullptr || ResultUtf8(value.bstrVal).View() != "XPath") return E_FAIL;
     return S_OK;
   }
-  HRESULT getProperty(const char* name, VARIANT* value) override {
+  HRESULT KELMSHORE_COM_CALL getProperty(ComText name, VARIANT* value) override {
     if (value == nullptr) return E_POINTER;
     VariantInit(value);
-    if (std::strcmp(name == nullptr ? "" : name, "SelectionLanguage") != 0) return E_FAIL;
+    if (Utf8Of(name).View() != "SelectionLanguage") return E_FAIL;
     value->vt = VT_BSTR;
-    value->bstrVal = SysAllocString("XPath");
+    value->bstrVal = NewComText("XPath");
     return S_OK;
   }
-  HRESULT get_schemas(VARIANT* schemas) override {
+  HRESULT KELMSHORE_COM_CALL get_schemas(VARIANT* schemas) override {
     if (schemas == nullptr) return E_POINTER;
     VariantInit(schemas);
     return S_FALSE;

@@ -24,16 +24,62 @@ T* Held(CInterfaceCallingWrapper<T>& wrapper) {
   return pointer;
 }
 
-using Utf8In = kelmshore::detail::NarrowToUtf8;
+// Narrow text on its way in: its UTF-8, as the interfaces take it (a BSTR
+// of it on Windows).
+class ComIn {
+ public:
+  explicit ComIn(LPCTSTR text)
+      : m_utf8(text)
+#if defined(_WIN32)
+        ,
+        m_text(text == nullptr ? nullptr : kelmshore::detail::NewComText(m_utf8.View()))
+#endif
+  {
+  }
+  ComIn(const ComIn&) = delete;
+  ComIn& operator=(const ComIn&) = delete;
+#if defined(_WIN32)
+  kelmshore::detail::ComText c_str() const { return m_text.Get(); }
+#else
+  kelmshore::detail::ComText c_str() const { return m_utf8.c_str(); }
+#endif
 
-Utf8In In(LPCTSTR text) { return Utf8In(text); }
+ private:
+  kelmshore::detail::NarrowToUtf8 m_utf8;
+#if defined(_WIN32)
+  BstrHolder m_text;
+#endif
+};
+
+ComIn In(LPCTSTR text) { return ComIn(text); }
 
 // Text on its way out: UTF-8 to the active code page. Portable ASCII is the
 // same in every code page, and checking it costs less than asking for one.
-CString Out(const BstrHolder& text) {
-  if (text.Get() == nullptr) return CString();
-  return kelmshore::detail::ToNarrow(std::string_view(text.Get(), SysStringLen(text.Get())));
+CString Out(BSTR text) {
+  if (text == nullptr) return CString();
+  return kelmshore::detail::ToNarrow(kelmshore::detail::ResultUtf8(text).View());
 }
+CString Out(const BstrHolder& text) { return Out(text.Get()); }
+
+// A VARIANT owned for a scope.
+class VariantHolder {
+ public:
+  VariantHolder() { VariantInit(&m_value); }
+  // A string VARIANT of narrow text.
+  explicit VariantHolder(LPCTSTR text) : VariantHolder() {
+    m_value.vt = VT_BSTR;
+    m_value.bstrVal = kelmshore::detail::NewComText(kelmshore::detail::NarrowToUtf8(text).View());
+  }
+  ~VariantHolder() { VariantClear(&m_value); }
+  VariantHolder(const VariantHolder&) = delete;
+  VariantHolder& operator=(const VariantHolder&) = delete;
+
+  const VARIANT& Get() const { return m_value; }
+  VARIANT* Out() { return &m_value; }  // for an out-parameter; the holder must be empty
+
+ private:
+  VARIANT m_value;
+};
 
 // A wrapper adopting the reference an out-parameter handed over.
 template <class Wrapper, class I>
@@ -55,23 +101,26 @@ CString GetString(Call call) {
   return Out(text);
 }
 
-VARIANT TextVariant(const char* utf8) {
-  VARIANT value;
-  VariantInit(&value);
-  value.vt = VT_BSTR;
-  value.bstrVal = SysAllocString(utf8);
-  return value;
-}
+// What getAttribute hands out: a VARIANT in the SDK's DOM, a BSTR in ours.
+#if defined(_WIN32)
+using AttributeValue = VariantHolder;
+#else
+using AttributeValue = BstrHolder;
+#endif
 
+#if !defined(_WIN32)
 // A file name on its way in: its bytes come back on the document's side,
 // whatever the code page makes of them.
-Utf8In NameIn(LPCTSTR name) { return Utf8In(name, kelmshore::detail::NarrowKind::FileName); }
+kelmshore::detail::NarrowToUtf8 NameIn(LPCTSTR name) {
+  return kelmshore::detail::NarrowToUtf8(name, kelmshore::detail::NarrowKind::FileName);
+}
 
 // The path a VARIANT names, as the document takes it: the BSTR's text.
 const char* PathOf(const VARIANT& path) {
   if (path.vt != VT_BSTR || path.bstrVal == nullptr) AfxThrowComException(E_INVALIDARG);
   return path.bstrVal;
 }
+#endif
 
 }  // namespace
 
@@ -172,7 +221,7 @@ CXMLDOMNode CXMLDOMNodeCalls<T>::RemoveChild(IXMLDOMNode* child) {
 template <class T>
 CXMLDOMNodeList CXMLDOMNodeCalls<T>::SelectNodes(LPCTSTR query) {
   T* node = Held(*this);
-  const Utf8In utf8 = In(query);
+  const ComIn utf8 = In(query);
   return GetObject<CXMLDOMNodeList, IXMLDOMNodeList>(
       [&](IXMLDOMNodeList** out) { return node->selectNodes(utf8.c_str(), out); });
 }
@@ -180,7 +229,7 @@ CXMLDOMNodeList CXMLDOMNodeCalls<T>::SelectNodes(LPCTSTR query) {
 template <class T>
 CXMLDOMNode CXMLDOMNodeCalls<T>::SelectSingleNode(LPCTSTR query) {
   T* node = Held(*this);
-  const Utf8In utf8 = In(query);
+  const ComIn utf8 = In(query);
   return GetObject<CXMLDOMNode, IXMLDOMNode>([&](IXMLDOMNode** out) { return node->selectSingleNode(utf8.c_str(), out); });
 }
 
@@ -236,7 +285,7 @@ CXMLDOMElement CXMLDOMDocumentCalls<T>::GetDocumentElement() {
 template <class T>
 CXMLDOMElement CXMLDOMDocumentCalls<T>::CreateElement(LPCTSTR name) {
   T* document = Held(*this);
-  const Utf8In utf8 = In(name);
+  const ComIn utf8 = In(name);
   return GetObject<CXMLDOMElement, IXMLDOMElement>(
       [&](IXMLDOMElement** out) { return document->createElement(utf8.c_str(), out); });
 }
@@ -244,14 +293,14 @@ CXMLDOMElement CXMLDOMDocumentCalls<T>::CreateElement(LPCTSTR name) {
 template <class T>
 CXMLDOMText CXMLDOMDocumentCalls<T>::CreateTextNode(LPCTSTR text) {
   T* document = Held(*this);
-  const Utf8In utf8 = In(text);
+  const ComIn utf8 = In(text);
   return GetObject<CXMLDOMText, IXMLDOMText>([&](IXMLDOMText** out) { return document->createTextNode(utf8.c_str(), out); });
 }
 
 template <class T>
 CXMLDOMComment CXMLDOMDocumentCalls<T>::CreateComment(LPCTSTR text) {
   T* document = Held(*this);
-  const Utf8In utf8 = In(text);
+  const ComIn utf8 = In(text);
   return GetObject<CXMLDOMComment, IXMLDOMComment>(
       [&](IXMLDOMComment** out) { return document->createComment(utf8.c_str(), out); });
 }
@@ -259,7 +308,7 @@ CXMLDOMComment CXMLDOMDocumentCalls<T>::CreateComment(LPCTSTR text) {
 template <class T>
 CXMLDOMCDATASection CXMLDOMDocumentCalls<T>::CreateCDATASection(LPCTSTR text) {
   T* document = Held(*this);
-  const Utf8In utf8 = In(text);
+  const ComIn utf8 = In(text);
   return GetObject<CXMLDOMCDATASection, IXMLDOMCDATASection>(
       [&](IXMLDOMCDATASection** out) { return document->createCDATASection(utf8.c_str(), out); });
 }
@@ -267,14 +316,29 @@ CXMLDOMCDATASection CXMLDOMDocumentCalls<T>::CreateCDATASection(LPCTSTR text) {
 template <class T>
 CXMLDOMProcessingInstruction CXMLDOMDocumentCalls<T>::CreateProcessingInstruction(LPCTSTR target, LPCTSTR data) {
   T* document = Held(*this);
-  const Utf8In target8 = In(target);
-  const Utf8In data8 = In(data);
+  const ComIn target8 = In(target);
+  const ComIn data8 = In(data);
   return GetObject<CXMLDOMProcessingInstruction, IXMLDOMProcessingInstruction>(
       [&](IXMLDOMProcessingInstruction** out) {
         return document->createProcessingInstruction(target8.c_str(), data8.c_str(), out);
       });
 }
 
+#if defined(_WIN32)
+// The DOM names the file by a VARIANT there.
+template <class T>
+BOOL CXMLDOMDocumentCalls<T>::Load(LPCTSTR path) {
+  const VariantHolder source(path);
+  return Load(source.Get());
+}
+
+template <class T>
+BOOL CXMLDOMDocumentCalls<T>::Load(const VARIANT& path) {
+  VARIANT_BOOL loaded = VARIANT_FALSE;
+  Check(Held(*this)->load(path, &loaded));
+  return loaded != VARIANT_FALSE ? TRUE : FALSE;
+}
+#else
 template <class T>
 BOOL CXMLDOMDocumentCalls<T>::Load(LPCTSTR path) {
   VARIANT_BOOL loaded = VARIANT_FALSE;
@@ -288,6 +352,7 @@ BOOL CXMLDOMDocumentCalls<T>::Load(const VARIANT& path) {
   Check(Held(*this)->load(PathOf(path), &loaded));
   return loaded != VARIANT_FALSE ? TRUE : FALSE;
 }
+#endif
 
 template <class T>
 BOOL CXMLDOMDocumentCalls<T>::LoadXML(LPCTSTR xml) {
@@ -296,6 +361,18 @@ BOOL CXMLDOMDocumentCalls<T>::LoadXML(LPCTSTR xml) {
   return loaded != VARIANT_FALSE ? TRUE : FALSE;
 }
 
+#if defined(_WIN32)
+template <class T>
+void CXMLDOMDocumentCalls<T>::Save(LPCTSTR path) {
+  const VariantHolder destination(path);
+  Save(destination.Get());
+}
+
+template <class T>
+void CXMLDOMDocumentCalls<T>::Save(const VARIANT& path) {
+  Check(Held(*this)->save(path));
+}
+#else
 template <class T>
 void CXMLDOMDocumentCalls<T>::Save(LPCTSTR path) {
   Check(Held(*this)->save(NameIn(path).c_str()));
@@ -305,6 +382,7 @@ template <class T>
 void CXMLDOMDocumentCalls<T>::Save(const VARIANT& path) {
   Check(Held(*this)->save(PathOf(path)));
 }
+#endif
 
 template <class T>
 CXMLDOMParseError CXMLDOMDocumentCalls<T>::GetParseError() {
@@ -376,21 +454,35 @@ CString CXMLDOMElement::GetTagName() {
   return GetString([&](BSTR* out) { return element->get_tagName(out); });
 }
 
+#if defined(_WIN32)
+// The DOM's attribute values are VARIANTs there.
 CString CXMLDOMElement::GetAttribute(LPCTSTR name) {
-  IXMLDOMElement* element = Held(*this);
-  const Utf8In utf8 = In(name);
-  return GetString([&](BSTR* out) { return element->getAttribute(utf8.c_str(), out); });
+  VariantHolder value;
+  Check(Held(*this)->getAttribute(In(name).c_str(), value.Out()));
+  return value.Get().vt == VT_BSTR ? Out(value.Get().bstrVal) : CString();
 }
 
-BOOL CXMLDOMElement::HasAttribute(LPCTSTR name) {
-  BstrHolder value;
-  const HRESULT hr = Held(*this)->getAttribute(In(name).c_str(), value.Out());
-  Check(hr);
-  return hr == S_OK ? TRUE : FALSE;
+void CXMLDOMElement::SetAttribute(LPCTSTR name, LPCTSTR value) {
+  const VariantHolder text(value);
+  Check(Held(*this)->setAttribute(In(name).c_str(), text.Get()));
+}
+#else
+CString CXMLDOMElement::GetAttribute(LPCTSTR name) {
+  IXMLDOMElement* element = Held(*this);
+  const ComIn utf8 = In(name);
+  return GetString([&](BSTR* out) { return element->getAttribute(utf8.c_str(), out); });
 }
 
 void CXMLDOMElement::SetAttribute(LPCTSTR name, LPCTSTR value) {
   Check(Held(*this)->setAttribute(In(name).c_str(), In(value).c_str()));
+}
+#endif
+
+BOOL CXMLDOMElement::HasAttribute(LPCTSTR name) {
+  AttributeValue value;
+  const HRESULT hr = Held(*this)->getAttribute(In(name).c_str(), value.Out());
+  Check(hr);
+  return hr == S_OK ? TRUE : FALSE;
 }
 
 void CXMLDOMElement::RemoveAttribute(LPCTSTR name) { Check(Held(*this)->removeAttribute(In(name).c_str())); }
@@ -400,12 +492,25 @@ CString CXMLDOMAttribute::GetName() {
   return GetString([&](BSTR* out) { return attribute->get_name(out); });
 }
 
+#if defined(_WIN32)
+CString CXMLDOMAttribute::GetValue() {
+  VariantHolder value;
+  Check(Held(*this)->get_value(value.Out()));
+  return value.Get().vt == VT_BSTR ? Out(value.Get().bstrVal) : CString();
+}
+
+void CXMLDOMAttribute::SetValue(LPCTSTR value) {
+  const VariantHolder text(value);
+  Check(Held(*this)->put_value(text.Get()));
+}
+#else
 CString CXMLDOMAttribute::GetValue() {
   IXMLDOMAttribute* attribute = Held(*this);
   return GetString([&](BSTR* out) { return attribute->get_value(out); });
 }
 
 void CXMLDOMAttribute::SetValue(LPCTSTR value) { Check(Held(*this)->put_value(In(value).c_str())); }
+#endif
 
 CString CXMLDOMProcessingInstruction::GetTarget() {
   IXMLDOMProcessingInstruction* instruction = Held(*this);
@@ -430,11 +535,9 @@ void CXMLDOMDocument2::SetProperty(LPCTSTR name, const VARIANT& value) {
 
 void CXMLDOMDocument2::SetProperty(LPCTSTR name, LPCTSTR value) {
   IXMLDOMDocument2* document = Held(*this);
-  const Utf8In name8 = In(name);
-  VARIANT text = TextVariant(In(value).c_str());  // nothing below throws before it is cleared
-  const HRESULT hr = document->setProperty(name8.c_str(), text);
-  VariantClear(&text);
-  Check(hr);
+  const ComIn name8 = In(name);
+  const VariantHolder text(value);
+  Check(document->setProperty(name8.c_str(), text.Get()));
 }
 
 CString CXMLDOMDocument2::GetProperty(LPCTSTR name) {
@@ -458,7 +561,7 @@ CXMLDOMNode CXMLDOMNamedNodeMap::GetItem(long index) {
 
 CXMLDOMNode CXMLDOMNamedNodeMap::GetNamedItem(LPCTSTR name) {
   IXMLDOMNamedNodeMap* map = Held(*this);
-  const Utf8In utf8 = In(name);
+  const ComIn utf8 = In(name);
   return GetObject<CXMLDOMNode, IXMLDOMNode>([&](IXMLDOMNode** out) { return map->getNamedItem(utf8.c_str(), out); });
 }
 

@@ -7,7 +7,7 @@
 namespace kelmshore::detail {
 namespace {
 
-class NodeListObject final : public CountedObject<IXMLDOMSelection> {
+class NodeListObject final : public CountedObject<IXMLDOMSelection, SelectionSurface<IXMLDOMSelection>> {
  public:
   // Live: owner's children as they are at each access; otherwise the nodes given.
   NodeListObject(IXMLDOMNode* owner, bool live, std::string query, std::vector<NodeCore*> nodes)
@@ -21,7 +21,7 @@ class NodeListObject final : public CountedObject<IXMLDOMSelection> {
     }
   }
 
-  HRESULT get_item(long index, IXMLDOMNode** item) override {
+  HRESULT KELMSHORE_COM_CALL get_item(long index, IXMLDOMNode** item) override {
     if (item == nullptr) return E_POINTER;
     const std::vector<NodeCore*>& nodes = Nodes();
     if (index < 0 || static_cast<std::size_t>(index) >= nodes.size()) {
@@ -30,21 +30,21 @@ class NodeListObject final : public CountedObject<IXMLDOMSelection> {
     }
     return GiveObject(InterfaceOf(nodes[static_cast<std::size_t>(index)]), item);
   }
-  HRESULT get_length(long* length) override {
+  HRESULT KELMSHORE_COM_CALL get_length(long* length) override {
     if (length == nullptr) return E_POINTER;
     *length = static_cast<long>(Nodes().size());
     return S_OK;
   }
-  HRESULT nextNode(IXMLDOMNode** next) override {
+  HRESULT KELMSHORE_COM_CALL nextNode(IXMLDOMNode** next) override {
     const HRESULT hr = get_item(m_cursor, next);
     if (hr == S_OK) ++m_cursor;
     return hr;
   }
-  HRESULT reset() override {
+  HRESULT KELMSHORE_COM_CALL reset() override {
     m_cursor = 0;
     return S_OK;
   }
-  HRESULT get_expr(BSTR* query) override { return GiveString(m_query, query); }
+  HRESULT KELMSHORE_COM_CALL get_expr(BSTR* query) override { return GiveString(m_query, query); }
 
  private:
   // A child list is no selection.
@@ -82,23 +82,23 @@ class NodeListObject final : public CountedObject<IXMLDOMSelection> {
   long m_cursor = 0;
 };
 
-class AttributeMapObject final : public CountedObject<IXMLDOMNamedNodeMap> {
+class AttributeMapObject final : public CountedObject<IXMLDOMNamedNodeMap, AttributeMapSurface<IXMLDOMNamedNodeMap>> {
  public:
   explicit AttributeMapObject(IXMLDOMNode* element) : m_element(element) { m_element->AddRef(); }
 
-  HRESULT getNamedItem(const char* name, IXMLDOMNode** item) override {
+  HRESULT KELMSHORE_COM_CALL getNamedItem(ComText name, IXMLDOMNode** item) override {
     if (item == nullptr) return E_POINTER;
     *item = nullptr;
-    return GiveObject(InterfaceOf(FindAttribute(CoreOf(m_element), name == nullptr ? "" : name)), item);
+    return GiveObject(InterfaceOf(FindAttribute(CoreOf(m_element), Utf8Of(name).View())), item);
   }
-  HRESULT get_item(long index, IXMLDOMNode** item) override {
+  HRESULT KELMSHORE_COM_CALL get_item(long index, IXMLDOMNode** item) override {
     if (item == nullptr) return E_POINTER;
     *item = nullptr;
     NodeCore* attribute = FirstAttribute(CoreOf(m_element));
     for (long i = 0; attribute != nullptr && i < index; ++i) attribute = attribute->next;
     return GiveObject(index < 0 ? nullptr : InterfaceOf(attribute), item);
   }
-  HRESULT get_length(long* length) override {
+  HRESULT KELMSHORE_COM_CALL get_length(long* length) override {
     if (length == nullptr) return E_POINTER;
     *length = 0;
     for (NodeCore* a = FirstAttribute(CoreOf(m_element)); a != nullptr; a = a->next) ++*length;

@@ -22,73 +22,67 @@ std::string_view NodeNameOf(const NodeCore* node) {
 
 HRESULT GiveNode(NodeCore* node, IXMLDOMNode** out) { return GiveObject(InterfaceOf(node), out); }
 
-std::string_view View(const char* text) { return text == nullptr ? std::string_view() : std::string_view(text); }
 
 }  // namespace
 
-HRESULT GiveString(std::string_view text, BSTR* out) {
-  if (out == nullptr) return E_POINTER;
-  *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-  return S_OK;
-}
 
 // ---- NodeMethods
 
 template <class I>
-HRESULT NodeMethods<I>::get_nodeName(BSTR* name) {
+HRESULT KELMSHORE_COM_CALL NodeMethods<I>::get_nodeName(BSTR* name) {
   return GiveString(NodeNameOf(Core()), name);
 }
 
 template <class I>
-HRESULT NodeMethods<I>::get_nodeType(DOMNodeType* type) {
+HRESULT KELMSHORE_COM_CALL NodeMethods<I>::get_nodeType(DOMNodeType* type) {
   if (type == nullptr) return E_POINTER;
   *type = Core()->type;
   return S_OK;
 }
 
 template <class I>
-HRESULT NodeMethods<I>::get_parentNode(IXMLDOMNode** parent) {
+HRESULT KELMSHORE_COM_CALL NodeMethods<I>::get_parentNode(IXMLDOMNode** parent) {
   NodeCore* core = Core();
   return GiveNode(core->type == NODE_ATTRIBUTE ? nullptr : ParentOf(core), parent);
 }
 
 template <class I>
-HRESULT NodeMethods<I>::get_childNodes(IXMLDOMNodeList** children) {
+HRESULT KELMSHORE_COM_CALL NodeMethods<I>::get_childNodes(IXMLDOMNodeList** children) {
   if (children == nullptr) return E_POINTER;
   *children = NewChildList(this);
   return S_OK;
 }
 
 template <class I>
-HRESULT NodeMethods<I>::get_firstChild(IXMLDOMNode** child) {
+HRESULT KELMSHORE_COM_CALL NodeMethods<I>::get_firstChild(IXMLDOMNode** child) {
   return GiveNode(FirstChild(Core()), child);
 }
 
 template <class I>
-HRESULT NodeMethods<I>::get_lastChild(IXMLDOMNode** child) {
+HRESULT KELMSHORE_COM_CALL NodeMethods<I>::get_lastChild(IXMLDOMNode** child) {
   return GiveNode(LastChild(Core()), child);
 }
 
 template <class I>
-HRESULT NodeMethods<I>::get_previousSibling(IXMLDOMNode** sibling) {
+HRESULT KELMSHORE_COM_CALL NodeMethods<I>::get_previousSibling(IXMLDOMNode** sibling) {
   return GiveNode(PreviousSibling(Core()), sibling);
 }
 
 template <class I>
-HRESULT NodeMethods<I>::get_nextSibling(IXMLDOMNode** sibling) {
+HRESULT KELMSHORE_COM_CALL NodeMethods<I>::get_nextSibling(IXMLDOMNode** sibling) {
   NodeCore* core = Core();
   return GiveNode(core->type == NODE_ATTRIBUTE ? nullptr : core->next, sibling);
 }
 
 template <class I>
-HRESULT NodeMethods<I>::hasChildNodes(VARIANT_BOOL* has) {
+HRESULT KELMSHORE_COM_CALL NodeMethods<I>::hasChildNodes(VARIANT_BOOL* has) {
   if (has == nullptr) return E_POINTER;
   *has = FirstChild(Core()) != nullptr ? VARIANT_TRUE : VARIANT_FALSE;
   return S_OK;
 }
 
 template <class I>
-HRESULT NodeMethods<I>::get_attributes(IXMLDOMNamedNodeMap** attributes) {
+HRESULT KELMSHORE_COM_CALL NodeMethods<I>::get_attributes(IXMLDOMNamedNodeMap** attributes) {
   if (attributes == nullptr) return E_POINTER;
   *attributes = nullptr;
   if (Core()->type != NODE_ELEMENT) return S_FALSE;
@@ -97,7 +91,7 @@ HRESULT NodeMethods<I>::get_attributes(IXMLDOMNamedNodeMap** attributes) {
 }
 
 template <class I>
-HRESULT NodeMethods<I>::appendChild(IXMLDOMNode* newChild, IXMLDOMNode** outNewChild) {
+HRESULT KELMSHORE_COM_CALL NodeMethods<I>::appendChild(IXMLDOMNode* newChild, IXMLDOMNode** outNewChild) {
   if (outNewChild != nullptr) *outNewChild = nullptr;
   NodeCore* child = CoreOf(newChild);
   if (child == nullptr) return E_INVALIDARG;
@@ -108,7 +102,7 @@ HRESULT NodeMethods<I>::appendChild(IXMLDOMNode* newChild, IXMLDOMNode** outNewC
 }
 
 template <class I>
-HRESULT NodeMethods<I>::removeChild(IXMLDOMNode* child, IXMLDOMNode** outOldChild) {
+HRESULT KELMSHORE_COM_CALL NodeMethods<I>::removeChild(IXMLDOMNode* child, IXMLDOMNode** outOldChild) {
   if (outOldChild != nullptr) *outOldChild = nullptr;
   NodeCore* core = CoreOf(child);
   const HRESULT hr = RemoveChild(Core(), core);
@@ -118,42 +112,43 @@ HRESULT NodeMethods<I>::removeChild(IXMLDOMNode* child, IXMLDOMNode** outOldChil
 }
 
 template <class I>
-HRESULT NodeMethods<I>::get_text(BSTR* text) {
+HRESULT KELMSHORE_COM_CALL NodeMethods<I>::get_text(BSTR* text) {
   std::string_view single;
   if (SingleTextOf(Core(), single)) return GiveString(single, text);
   return GiveString(TextOf(Core()), text);
 }
 
 template <class I>
-HRESULT NodeMethods<I>::put_text(const char* text) {
-  SetTextOf(Core(), View(text));
+HRESULT KELMSHORE_COM_CALL NodeMethods<I>::put_text(ComText text) {
+  SetTextOf(Core(), Utf8Of(text).View());
   return S_OK;
 }
 
 template <class I>
-HRESULT NodeMethods<I>::get_xml(BSTR* xml) {
+HRESULT KELMSHORE_COM_CALL NodeMethods<I>::get_xml(BSTR* xml) {
   std::string out;
   Serialize(Core(), out);
   return GiveString(out, xml);
 }
 
 template <class I>
-HRESULT NodeMethods<I>::selectNodes(const char* query, IXMLDOMNodeList** result) {
+HRESULT KELMSHORE_COM_CALL NodeMethods<I>::selectNodes(ComText query, IXMLDOMNodeList** result) {
   if (result == nullptr) return E_POINTER;
   *result = nullptr;
+  const Utf8Of utf8(query);
   std::vector<NodeCore*> nodes;
-  const HRESULT hr = SelectNodes(Core(), query, false, nodes);
+  const HRESULT hr = SelectNodes(Core(), utf8.c_str(), false, nodes);
   if (FAILED(hr)) return hr;
-  *result = NewSelection(this, query, std::move(nodes));
+  *result = NewSelection(this, std::string(utf8.View()), std::move(nodes));
   return S_OK;
 }
 
 template <class I>
-HRESULT NodeMethods<I>::selectSingleNode(const char* query, IXMLDOMNode** result) {
+HRESULT KELMSHORE_COM_CALL NodeMethods<I>::selectSingleNode(ComText query, IXMLDOMNode** result) {
   if (result == nullptr) return E_POINTER;
   *result = nullptr;
   std::vector<NodeCore*> nodes;
-  const HRESULT hr = SelectNodes(Core(), query, true, nodes);
+  const HRESULT hr = SelectNodes(Core(), Utf8Of(query).c_str(), true, nodes);
   if (FAILED(hr)) return hr;
   return GiveNode(nodes.empty() ? nullptr : nodes.front(), result);
 }
@@ -169,44 +164,66 @@ template class NodeMethods<IXMLDOMDocument2>;
 
 // ---- Elements
 
-HRESULT ElementMethods::get_tagName(BSTR* name) { return GiveString(NameOf(Core()), name); }
+HRESULT KELMSHORE_COM_CALL ElementMethods::get_tagName(BSTR* name) { return GiveString(NameOf(Core()), name); }
 
-HRESULT ElementMethods::getAttribute(const char* name, BSTR* value) {
+#if defined(_WIN32)
+// The DOM's attribute values are VARIANTs there: a string, or null for none.
+HRESULT KELMSHORE_COM_CALL ElementMethods::getAttribute(ComText name, VARIANT* value) {
+  if (value == nullptr) return E_POINTER;
+  VariantInit(value);
+  value->vt = VT_NULL;
+  const NodeCore* attribute = FindAttribute(Core(), Utf8Of(name).View());
+  if (attribute == nullptr) return S_FALSE;
+  value->vt = VT_BSTR;
+  return GiveString(ValueOf(attribute), &value->bstrVal);
+}
+
+HRESULT KELMSHORE_COM_CALL ElementMethods::setAttribute(ComText name, VARIANT value) {
+  const Utf8Of utf8Name(name);
+  if (!IsXmlName(utf8Name.View())) return E_INVALIDARG;
+  if (value.vt != VT_BSTR) return E_INVALIDARG;
+  SetAttribute(Core(), utf8Name.View(), Utf8Of(value.bstrVal).View());
+  return S_OK;
+}
+#else
+HRESULT KELMSHORE_COM_CALL ElementMethods::getAttribute(ComText name, BSTR* value) {
   if (value == nullptr) return E_POINTER;
   *value = nullptr;
-  const NodeCore* attribute = FindAttribute(Core(), View(name));
+  const NodeCore* attribute = FindAttribute(Core(), Utf8Of(name).View());
   if (attribute == nullptr) return S_FALSE;
   return GiveString(ValueOf(attribute), value);
 }
 
-HRESULT ElementMethods::setAttribute(const char* name, const char* value) {
-  if (!IsXmlName(View(name))) return E_INVALIDARG;
-  SetAttribute(Core(), View(name), View(value));
+HRESULT KELMSHORE_COM_CALL ElementMethods::setAttribute(ComText name, ComText value) {
+  const Utf8Of utf8Name(name);
+  if (!IsXmlName(utf8Name.View())) return E_INVALIDARG;
+  SetAttribute(Core(), utf8Name.View(), Utf8Of(value).View());
   return S_OK;
 }
+#endif
 
-HRESULT ElementMethods::removeAttribute(const char* name) {
-  RemoveAttribute(Core(), View(name));
+HRESULT KELMSHORE_COM_CALL ElementMethods::removeAttribute(ComText name) {
+  RemoveAttribute(Core(), Utf8Of(name).View());
   return S_OK;
 }
 
 // ---- Character data
 
 template <class I>
-HRESULT CharacterDataMethods<I>::get_data(BSTR* data) {
+HRESULT KELMSHORE_COM_CALL CharacterDataMethods<I>::get_data(BSTR* data) {
   return GiveString(ValueOf(this->Core()), data);
 }
 
 template <class I>
-HRESULT CharacterDataMethods<I>::put_data(const char* data) {
-  SetTextOf(this->Core(), View(data));
+HRESULT KELMSHORE_COM_CALL CharacterDataMethods<I>::put_data(ComText data) {
+  SetTextOf(this->Core(), Utf8Of(data).View());
   return S_OK;
 }
 
 template <class I>
-HRESULT CharacterDataMethods<I>::get_length(long* length) {
+HRESULT KELMSHORE_COM_CALL CharacterDataMethods<I>::get_length(long* length) {
   if (length == nullptr) return E_POINTER;
-  *length = static_cast<long>(ValueOf(this->Core()).size());
+  *length = static_cast<long>(ComTextLength(ValueOf(this->Core())));
   return S_OK;
 }
 
@@ -216,18 +233,32 @@ template class CharacterDataMethods<IXMLDOMCDATASection>;
 
 // ---- Instructions and attributes
 
-HRESULT InstructionMethods::get_target(BSTR* target) { return GiveString(NameOf(Core()), target); }
-HRESULT InstructionMethods::get_data(BSTR* data) { return GiveString(ValueOf(Core()), data); }
-HRESULT InstructionMethods::put_data(const char* data) {
-  SetTextOf(Core(), View(data));
+HRESULT KELMSHORE_COM_CALL InstructionMethods::get_target(BSTR* target) { return GiveString(NameOf(Core()), target); }
+HRESULT KELMSHORE_COM_CALL InstructionMethods::get_data(BSTR* data) { return GiveString(ValueOf(Core()), data); }
+HRESULT KELMSHORE_COM_CALL InstructionMethods::put_data(ComText data) {
+  SetTextOf(Core(), Utf8Of(data).View());
   return S_OK;
 }
 
-HRESULT AttributeMethods::get_name(BSTR* name) { return GiveString(NameOf(Core()), name); }
-HRESULT AttributeMethods::get_value(BSTR* value) { return GiveString(ValueOf(Core()), value); }
-HRESULT AttributeMethods::put_value(const char* value) {
-  SetTextOf(Core(), View(value));
+HRESULT KELMSHORE_COM_CALL AttributeMethods::get_name(BSTR* name) { return GiveString(NameOf(Core()), name); }
+#if defined(_WIN32)
+HRESULT KELMSHORE_COM_CALL AttributeMethods::get_value(VARIANT* value) {
+  if (value == nullptr) return E_POINTER;
+  VariantInit(value);
+  value->vt = VT_BSTR;
+  return GiveString(ValueOf(Core()), &value->bstrVal);
+}
+HRESULT KELMSHORE_COM_CALL AttributeMethods::put_value(VARIANT value) {
+  if (value.vt != VT_BSTR) return E_INVALIDARG;
+  SetTextOf(Core(), Utf8Of(value.bstrVal).View());
   return S_OK;
 }
+#else
+HRESULT KELMSHORE_COM_CALL AttributeMethods::get_value(BSTR* value) { return GiveString(ValueOf(Core()), value); }
+HRESULT KELMSHORE_COM_CALL AttributeMethods::put_value(ComText value) {
+  SetTextOf(Core(), Utf8Of(value).View());
+  return S_OK;
+}
+#endif
 
 }  // namespace kelmshore::detail

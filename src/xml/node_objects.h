@@ -4,6 +4,7 @@
 #pragma once
 
 #include "xml/com_support.h"
+#include "xml/sdk_surface.h"
 #include "xml/tree.h"
 
 #include <cstdint>
@@ -12,50 +13,55 @@
 namespace kelmshore::detail {
 
 template <class I>
-class NodeMethods : public I {
+class NodeMethods : public NodeSurface<I> {
  public:
   using Interface = I;
   virtual NodeCore* Core() = 0;
 
-  HRESULT get_nodeName(BSTR* name) override;
-  HRESULT get_nodeType(DOMNodeType* type) override;
-  HRESULT get_parentNode(IXMLDOMNode** parent) override;
-  HRESULT get_childNodes(IXMLDOMNodeList** children) override;
-  HRESULT get_firstChild(IXMLDOMNode** child) override;
-  HRESULT get_lastChild(IXMLDOMNode** child) override;
-  HRESULT get_previousSibling(IXMLDOMNode** sibling) override;
-  HRESULT get_nextSibling(IXMLDOMNode** sibling) override;
-  HRESULT hasChildNodes(VARIANT_BOOL* has) override;
-  HRESULT get_attributes(IXMLDOMNamedNodeMap** attributes) override;
-  HRESULT appendChild(IXMLDOMNode* newChild, IXMLDOMNode** outNewChild) override;
-  HRESULT removeChild(IXMLDOMNode* child, IXMLDOMNode** outOldChild) override;
-  HRESULT get_text(BSTR* text) override;
-  HRESULT put_text(const char* text) override;
-  HRESULT get_xml(BSTR* xml) override;
-  HRESULT selectNodes(const char* query, IXMLDOMNodeList** result) override;
-  HRESULT selectSingleNode(const char* query, IXMLDOMNode** result) override;
+  HRESULT KELMSHORE_COM_CALL get_nodeName(BSTR* name) override;
+  HRESULT KELMSHORE_COM_CALL get_nodeType(DOMNodeType* type) override;
+  HRESULT KELMSHORE_COM_CALL get_parentNode(IXMLDOMNode** parent) override;
+  HRESULT KELMSHORE_COM_CALL get_childNodes(IXMLDOMNodeList** children) override;
+  HRESULT KELMSHORE_COM_CALL get_firstChild(IXMLDOMNode** child) override;
+  HRESULT KELMSHORE_COM_CALL get_lastChild(IXMLDOMNode** child) override;
+  HRESULT KELMSHORE_COM_CALL get_previousSibling(IXMLDOMNode** sibling) override;
+  HRESULT KELMSHORE_COM_CALL get_nextSibling(IXMLDOMNode** sibling) override;
+  HRESULT KELMSHORE_COM_CALL hasChildNodes(VARIANT_BOOL* has) override;
+  HRESULT KELMSHORE_COM_CALL get_attributes(IXMLDOMNamedNodeMap** attributes) override;
+  HRESULT KELMSHORE_COM_CALL appendChild(IXMLDOMNode* newChild, IXMLDOMNode** outNewChild) override;
+  HRESULT KELMSHORE_COM_CALL removeChild(IXMLDOMNode* child, IXMLDOMNode** outOldChild) override;
+  HRESULT KELMSHORE_COM_CALL get_text(BSTR* text) override;
+  HRESULT KELMSHORE_COM_CALL put_text(ComText text) override;
+  HRESULT KELMSHORE_COM_CALL get_xml(BSTR* xml) override;
+  HRESULT KELMSHORE_COM_CALL selectNodes(ComText query, IXMLDOMNodeList** result) override;
+  HRESULT KELMSHORE_COM_CALL selectSingleNode(ComText query, IXMLDOMNode** result) override;
 
  protected:
   ~NodeMethods() = default;
 };
 
-class ElementMethods : public NodeMethods<IXMLDOMElement> {
+class ElementMethods : public ElementSurface<NodeMethods<IXMLDOMElement>> {
  public:
-  HRESULT get_tagName(BSTR* name) override;
-  HRESULT getAttribute(const char* name, BSTR* value) override;
-  HRESULT setAttribute(const char* name, const char* value) override;
-  HRESULT removeAttribute(const char* name) override;
+  HRESULT KELMSHORE_COM_CALL get_tagName(BSTR* name) override;
+#if defined(_WIN32)
+  HRESULT KELMSHORE_COM_CALL getAttribute(ComText name, VARIANT* value) override;
+  HRESULT KELMSHORE_COM_CALL setAttribute(ComText name, VARIANT value) override;
+#else
+  HRESULT KELMSHORE_COM_CALL getAttribute(ComText name, BSTR* value) override;
+  HRESULT KELMSHORE_COM_CALL setAttribute(ComText name, ComText value) override;
+#endif
+  HRESULT KELMSHORE_COM_CALL removeAttribute(ComText name) override;
 
  protected:
   ~ElementMethods() = default;
 };
 
 template <class I>
-class CharacterDataMethods : public NodeMethods<I> {
+class CharacterDataMethods : public CharacterDataSurface<NodeMethods<I>> {
  public:
-  HRESULT get_data(BSTR* data) override;
-  HRESULT put_data(const char* data) override;
-  HRESULT get_length(long* length) override;
+  HRESULT KELMSHORE_COM_CALL get_data(BSTR* data) override;
+  HRESULT KELMSHORE_COM_CALL put_data(ComText data) override;
+  HRESULT KELMSHORE_COM_CALL get_length(long* length) override;
 
  protected:
   ~CharacterDataMethods() = default;
@@ -63,9 +69,9 @@ class CharacterDataMethods : public NodeMethods<I> {
 
 class InstructionMethods : public NodeMethods<IXMLDOMProcessingInstruction> {
  public:
-  HRESULT get_target(BSTR* target) override;
-  HRESULT get_data(BSTR* data) override;
-  HRESULT put_data(const char* data) override;
+  HRESULT KELMSHORE_COM_CALL get_target(BSTR* target) override;
+  HRESULT KELMSHORE_COM_CALL get_data(BSTR* data) override;
+  HRESULT KELMSHORE_COM_CALL put_data(ComText data) override;
 
  protected:
   ~InstructionMethods() = default;
@@ -73,9 +79,14 @@ class InstructionMethods : public NodeMethods<IXMLDOMProcessingInstruction> {
 
 class AttributeMethods : public NodeMethods<IXMLDOMAttribute> {
  public:
-  HRESULT get_name(BSTR* name) override;
-  HRESULT get_value(BSTR* value) override;
-  HRESULT put_value(const char* value) override;
+  HRESULT KELMSHORE_COM_CALL get_name(BSTR* name) override;
+#if defined(_WIN32)
+  HRESULT KELMSHORE_COM_CALL get_value(VARIANT* value) override;
+  HRESULT KELMSHORE_COM_CALL put_value(VARIANT value) override;
+#else
+  HRESULT KELMSHORE_COM_CALL get_value(BSTR* value) override;
+  HRESULT KELMSHORE_COM_CALL put_value(ComText value) override;
+#endif
 
  protected:
   ~AttributeMethods() = default;
@@ -88,7 +99,7 @@ class TreeNode final : public Methods, public Kind {
  public:
   NodeCore* Core() override { return this; }
 
-  HRESULT QueryInterface(REFIID iid, void** object) override {
+  HRESULT KELMSHORE_COM_CALL QueryInterface(REFIID iid, void** object) override {
     if (object == nullptr) return E_POINTER;
     if (iid == kNodeCoreId) {
       *object = static_cast<NodeCore*>(this);
@@ -102,11 +113,11 @@ class TreeNode final : public Methods, public Kind {
     AddRef();
     return S_OK;
   }
-  ULONG AddRef() override {
+  ULONG KELMSHORE_COM_CALL AddRef() override {
     if (++this->references == 1) TreeOf(this)->Hold();
     return this->references;
   }
-  ULONG Release() override {
+  ULONG KELMSHORE_COM_CALL Release() override {
     const ULONG left = --this->references;
     if (left == 0) TreeOf(this)->Drop();  // may free this node
     return left;
@@ -114,9 +125,9 @@ class TreeNode final : public Methods, public Kind {
 };
 
 using ElementNode = TreeNode<ElementMethods, ContainerCore>;
-using TextNode = TreeNode<CharacterDataMethods<IXMLDOMText>, TextCore>;
+using TextNode = TreeNode<TextSurface<CharacterDataMethods<IXMLDOMText>, IXMLDOMText>, TextCore>;
 using CommentNode = TreeNode<CharacterDataMethods<IXMLDOMComment>, TextCore>;
-using CDataNode = TreeNode<CharacterDataMethods<IXMLDOMCDATASection>, TextCore>;
+using CDataNode = TreeNode<TextSurface<CharacterDataMethods<IXMLDOMCDATASection>, IXMLDOMCDATASection>, TextCore>;
 using InstructionNode = TreeNode<InstructionMethods, NamedCore>;
 using AttributeNode = TreeNode<AttributeMethods, NamedCore>;
 using DocumentNode = TreeNode<NodeMethods<IXMLDOMNode>, ContainerCore>;

@@ -5,6 +5,7 @@
 #include "log/log_describe.h"
 #include "log/test_logger.h"
 #include "support/child_process.h"
+#include "support/system_dom.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@ using kelmshore::test::TestLogger;
 const std::string kFixtures = KELMSHORE_FIXTURES_DIR "/log/";
 
 TEST(LogFileTest, WriterProducesTheDocumentInItsOrder) {
+  KELMSHORE_NOT_ON_SYSTEM_DOM("save writes line ends after the declaration and the stylesheet instruction");
   TempDir dir;
   const std::string file = dir.File("run.xml");
   TestLogger logger(file);
@@ -54,6 +56,7 @@ TEST(LogFileTest, WriterProducesTheDocumentInItsOrder) {
 }
 
 TEST(LogFileTest, TextKeepsItsBytesInTheCodePage) {
+  KELMSHORE_NOT_ON_SYSTEM_DOM("text it loads keeps CR LF: line ends are not normalised to LF");
   const struct {
     const char* locale;
     const char* name;
@@ -69,7 +72,7 @@ TEST(LogFileTest, TextKeepsItsBytesInTheCodePage) {
         << c.locale;
   });
   // Windows has one code page per process: the others cannot apply there.
-  if (kelmshore::test::kOnWindows ? coverage.ran == 0 : !coverage.missing.empty()) GTEST_SKIP() << coverage.missing;
+  if (coverage.Incomplete()) GTEST_SKIP() << coverage.missing;
 }
 
 // The model's name holds an e with an acute accent, read in the active code page.
@@ -87,7 +90,7 @@ TEST(LogFileTest, ReadsFilesOtherToolsWrote) {
     }
   });
   // Windows has one code page per process: the others cannot apply there.
-  if (kelmshore::test::kOnWindows ? coverage.ran == 0 : !coverage.missing.empty()) GTEST_SKIP() << coverage.missing;
+  if (coverage.Incomplete()) GTEST_SKIP() << coverage.missing;
 }
 
 // Arguments: the log's file name. Logs messages until killed.

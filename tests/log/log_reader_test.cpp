@@ -3,6 +3,7 @@
 
 #include "log/log_describe.h"
 #include "log/test_logger.h"
+#include "support/system_dom.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,7 @@ TEST(LogReaderTest, ReadsEachRuleAsWritten) {
 }
 
 TEST(LogReaderTest, RootMustBeModelsIgnoringCase) {
+  KELMSHORE_NOT_ON_SYSTEM_DOM("a stray control byte in one message makes the whole file fail to load");
   const struct {
     const char* document;
     bool loads;

@@ -26,13 +26,17 @@ TEST(CodePageConversionTest, ShiftJisRoundTrip) {
 }
 
 TEST(CodePageConversionTest, Utf8IsCheckedNotConverted) {
-  for (const char* name : {"C.UTF-8", "C"}) {
-    KELMSHORE_REQUIRE_LOCALE(locale, name);
-    EXPECT_EQ(ToUtf8("caf\xC3\xA9"), "caf\xC3\xA9") << name;
-    EXPECT_EQ(ToUtf8("a\xFF" "b\xC3"), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD") << name;
-    EXPECT_EQ(ToUtf8("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD") << name;  // a surrogate
-    EXPECT_EQ(FromUtf8("\xE2\x82\xAC"), "\xE2\x82\xAC") << name;
-  }
+  struct Page {
+    const char* locale;
+  };
+  const Page pages[] = {{"C.UTF-8"}, {"C"}};  // the C locale reads as UTF-8
+  const auto coverage = kelmshore::test::ForEachLocale(pages, [](const Page& page) {
+    EXPECT_EQ(ToUtf8("caf\xC3\xA9"), "caf\xC3\xA9") << page.locale;
+    EXPECT_EQ(ToUtf8("a\xFF" "b\xC3"), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD") << page.locale;
+    EXPECT_EQ(ToUtf8("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD") << page.locale;  // a surrogate
+    EXPECT_EQ(FromUtf8("\xE2\x82\xAC"), "\xE2\x82\xAC") << page.locale;
+  });
+  if (coverage.Incomplete()) GTEST_SKIP() << coverage.missing;
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ TEST(CStringCodePageTest, CaseInsensitiveComparisonFoldsLettersOfTheCodePage) {
     EXPECT_EQ(CString(c.upper).CompareNoCase(c.lower), 0) << c.locale;
     EXPECT_NE(CString(c.upper).Compare(c.lower), 0) << c.locale;
   });
-  if (!coverage.missing.empty()) GTEST_SKIP() << coverage.missing;
+  if (coverage.Incomplete()) GTEST_SKIP() << coverage.missing;
 }
 
 TEST(CStringCodePageTest, CaseChangeInSingleByteCodePage) {

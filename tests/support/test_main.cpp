@@ -2,6 +2,7 @@
 // entry; otherwise GoogleTest runs the cases.
 #include "support/child_process.h"
 #include "support/result_watcher.h"
+#include "support/system_dom.h"
 
 #include <gtest/gtest.h>
 
@@ -10,5 +11,6 @@ int main(int argc, char** argv) {
   if (child >= 0) return child;
   testing::InitGoogleTest(&argc, argv);
   kelmshore::test::StartMainThreadResultWatcher();
+  const kelmshore::test::SystemDomRun dom;
   return RUN_ALL_TESTS();
 }

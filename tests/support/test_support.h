@@ -81,6 +81,11 @@ class ScopedThreadLocale {
 struct LocaleCoverage {
   int ran = 0;
   std::string missing;  // why each of the others could not, each ending "; "
+
+  // Whether the test is to be skipped: on Linux, where every locale can be
+  // installed, when one is missing; on Windows, where a process has one code
+  // page, when none ran.
+  bool Incomplete() const { return kOnWindows ? ran == 0 : !missing.empty(); }
 };
 
 // run(c) for every case c, on this thread under the locale c.locale; a case

@@ -1,6 +1,9 @@
 // The wrapper template's reference counting, on real DOM objects.
 #include "xml_test_support.h"
 
+#include "xml/bstr_holder.h"
+#include "xml/com_text.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -120,7 +123,8 @@ TEST_F(CallingWrapperTest, DereferencingAnEmptyWrapperThrowsTheOleException) {
 
 TEST_F(CallingWrapperTest, AddressOfIsAnOutParameter) {
   CXMLDOMNode node;
-  ASSERT_EQ(m_document->createElement("made", reinterpret_cast<IXMLDOMElement**>(&node)), S_OK);
+  const kelmshore::detail::BstrHolder name(kelmshore::detail::NewComText("made"));
+  ASSERT_EQ(m_document->createElement(name.Get(), reinterpret_cast<IXMLDOMElement**>(&node)), S_OK);
   EXPECT_EQ(node.GetNodeName(), "made");
   EXPECT_EQ(RefCount(node), 1u);
 }

@@ -4,6 +4,7 @@
 #include "xml_test_support.h"
 
 #include "support/test_support.h"
+#include "xml/com_support.h"
 
 #include <gtest/gtest.h>
 
@@ -174,7 +175,7 @@ TEST(HostileInputTest, AHundredMegabyteTextNodeLoads) {
   ASSERT_TRUE(document.Load(dir.File("big.xml").c_str()));
   CXMLDOMNode node = document.GetDocumentElement().GetFirstChild();
   CXMLDOMText text;
-  ASSERT_EQ(node->QueryInterface(IXMLDOMText::InterfaceId, reinterpret_cast<void**>(&text)), S_OK);
+  ASSERT_EQ(node->QueryInterface(kelmshore::detail::InterfaceIdOf<IXMLDOMText>(), reinterpret_cast<void**>(&text)), S_OK);
   EXPECT_EQ(static_cast<std::size_t>(text.GetLength()), size);
 }
 

@@ -3,6 +3,7 @@
 #include "xml_test_support.h"
 
 #include "support/file_modes.h"
+#include "support/system_dom.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,7 @@ HRESULT SaveResult(CXMLDOMDocument2& document, const std::string& path) {
 }
 
 TEST(LoadSaveTest, WritesExactlyOneDeclarationFromTheXmlInstruction) {
+  KELMSHORE_NOT_ON_SYSTEM_DOM("save writes a declaration of its own first and keeps an xml instruction met elsewhere: the file is not well-formed");
   TempDir dir;
   CXMLDOMElement root;
   CXMLDOMDocument2 document = NewDocument();
@@ -53,6 +55,7 @@ TEST(LoadSaveTest, WritesExactlyOneDeclarationFromTheXmlInstruction) {
 }
 
 TEST(LoadSaveTest, WhatCannotBeEscapedIsBrokenUp) {
+  KELMSHORE_NOT_ON_SYSTEM_DOM("it changes comment and instruction text to write it ('- -', '? >') and the file it writes does not load back");
   TempDir dir;
   CXMLDOMElement root;
   CXMLDOMDocument2 document = DeclaredDocument("version='1.0'", root);
@@ -144,6 +147,7 @@ TEST(LoadSaveTest, ShiftJisKeepsBackslashesAndEveryCharacterComesBack) {
 }
 
 TEST(LoadSaveTest, AnEncodingNobodyKnowsFailsTheSave) {
+  KELMSHORE_NOT_ON_SYSTEM_DOM("a save in an encoding nobody knows still writes a file");
   TempDir dir;
   CXMLDOMElement root;
   CXMLDOMDocument2 document = DeclaredDocument("version='1.0' encoding='no-such-set'", root);
@@ -153,6 +157,7 @@ TEST(LoadSaveTest, AnEncodingNobodyKnowsFailsTheSave) {
 
 // What the reader would refuse is not written: the file stays as it was.
 TEST(LoadSaveTest, ADeclarationTheReaderRefusesFailsTheSave) {
+  KELMSHORE_NOT_ON_SYSTEM_DOM("it refuses such a declaration when the instruction is created (the call throws), not when the document is saved");
   TempDir dir;
   const char* const declarations[] = {
       "version=\"1.0\" v\xC3\xA9rsion=\"1.0\"",
@@ -266,6 +271,7 @@ TEST(LoadSaveTest, AnInstructionNamedLikeTheDeclarationLeavesTheFileUtf8) {
 }
 
 TEST(LoadSaveTest, TextCrossesThroughTheActiveCodePage) {
+  KELMSHORE_NOT_ON_SYSTEM_DOM("save writes a line end after the declaration and at the end of the file");
   KELMSHORE_REQUIRE_LOCALE(locale, "en_US.CP1252");
   TempDir dir;
   CXMLDOMElement root;
@@ -381,6 +387,7 @@ TEST(LoadSaveTest, SaveReplacesAtomicallyAndKeepsTheTargetsWays) {
 }
 
 TEST(LoadSaveTest, SaveFailuresThrowAndLeaveTheFileAlone) {
+  KELMSHORE_NOT_ON_SYSTEM_DOM("a save to an empty path gives E_FAIL, not E_INVALIDARG, and a read-only target is written over");
   TempDir dir;
   CXMLDOMElement root;
   CXMLDOMDocument2 document = DeclaredDocument("version='1.0'", root);
@@ -396,6 +403,7 @@ TEST(LoadSaveTest, SaveFailuresThrowAndLeaveTheFileAlone) {
 }
 
 TEST(LoadSaveTest, LoadKeepsWhatTheFileHolds) {
+  KELMSHORE_NOT_ON_SYSTEM_DOM("get_xml lays the nodes out on lines of their own, indented with tabs");
   TempDir dir;
   WriteFileBytes(dir.File("a.xml"),
                  "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<?xml-stylesheet href=\"s\"?>\n"

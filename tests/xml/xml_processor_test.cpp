@@ -1,6 +1,7 @@
 // XMLProcessor through a derived class, as the callers use it.
 #include "xml_test_support.h"
 
+#include "support/system_dom.h"
 #include "support/test_support.h"
 #include "xml/narrow_text.h"
 
@@ -73,6 +74,7 @@ class XmlProcessorTest : public ::testing::Test {
 };
 
 TEST_F(XmlProcessorTest, StartDocumentWritesTheDeclarationAndTheRoot) {
+  KELMSHORE_NOT_ON_SYSTEM_DOM("get_xml lays the nodes out on lines of their own, indented with tabs");
   EXPECT_EQ(Saved(), "<?xml version='1.0'?><Root/>");
   EXPECT_EQ(m_processor.m_CurrentElement.GetNodeName(), "Root");
   EXPECT_EQ(m_processor.m_Document.GetProperty("SelectionLanguage"), "XPath");
@@ -137,6 +139,7 @@ TEST(XmlProcessorReaders, GetDoubleValue) {
 }
 
 TEST_F(XmlProcessorTest, CreateTextElementEndsAsTheLastChildWithOneText) {
+  KELMSHORE_NOT_ON_SYSTEM_DOM("get_xml lays the nodes out on lines of their own, indented with tabs");
   // An override that attaches the element elsewhere first.
   class Elsewhere : public Processor {
    public:
@@ -162,6 +165,7 @@ TEST_F(XmlProcessorTest, CreateTextElementEndsAsTheLastChildWithOneText) {
 
 // A caller may name its elements from one buffer that it rewrites.
 TEST_F(XmlProcessorTest, ANameBufferRewrittenBetweenCallsNamesEachElementAsItReadsThen) {
+  KELMSHORE_NOT_ON_SYSTEM_DOM("a name that is no XML name gives E_FAIL, not E_INVALIDARG");
   char name[16];
   for (const char* next : {"Description", "Description", "Desc", "Descriptions", "Type", "", "1st"}) {
     std::snprintf(name, sizeof name, "%s", next);
@@ -178,6 +182,7 @@ TEST_F(XmlProcessorTest, ANameBufferRewrittenBetweenCallsNamesEachElementAsItRea
 // Text is checked many bytes at a time on its way in: a control character
 // is replaced wherever it falls in a long text.
 TEST_F(XmlProcessorTest, AControlCharacterAnywhereInALongTextIsReplaced) {
+  KELMSHORE_NOT_ON_SYSTEM_DOM("it drops a control character XML 1.0 cannot hold instead of replacing it with U+FFFD");
   for (const std::size_t length : {16, 17, 31, 32, 33, 63}) {
     for (const std::size_t at : {std::size_t{0}, std::size_t{8}, std::size_t{15}, std::size_t{16}, length - 1}) {
       if (at >= length) continue;
@@ -195,6 +200,7 @@ TEST_F(XmlProcessorTest, AControlCharacterAnywhereInALongTextIsReplaced) {
 // Short texts are shared within a tree, known by their bytes: texts of
 // every short length that share bytes, ends or a prefix keep their own.
 TEST_F(XmlProcessorTest, ShortTextsThatShareBytesKeepTheirOwnText) {
+  KELMSHORE_NOT_ON_SYSTEM_DOM("get_xml lays the nodes out on lines of their own, indented with tabs");
   const char* const texts[] = {"a",        "aa",      "aaa",     "aaaa",   "ab",     "ba",      "aab",
                                "aba",      "abcd",    "abcdabcd", "abcdbcd", "abcabcd", "abcdab",  "abdcab",
                                "12345678", "1234567", "87654321", "1",       "10",      "100",     "TRUE"};
@@ -211,6 +217,7 @@ TEST_F(XmlProcessorTest, ShortTextsThatShareBytesKeepTheirOwnText) {
 }
 
 TEST_F(XmlProcessorTest, ACopyAddsToTheSameTree) {
+  KELMSHORE_NOT_ON_SYSTEM_DOM("get_xml lays the nodes out on lines of their own, indented with tabs");
   Processor copy(m_processor);
   copy.CreateTextElement("FromCopy", "1");
   m_processor.CreateTextElement("FromOriginal", "2");
@@ -259,6 +266,7 @@ TEST_F(XmlProcessorTest, LoadOfAMissingOrMalformedFileGivesZero) {
 }
 
 TEST(XmlProcessorLifetime, InitStartsOverAndOperationsWithoutADocumentThrow) {
+  KELMSHORE_NOT_ON_SYSTEM_DOM("get_xml lays the nodes out on lines of their own, indented with tabs");
   Processor processor;
   EXPECT_EQ(ThrownResult([&] { processor.StartDocument("Root"); }), E_POINTER);
   processor.Init();
@@ -274,6 +282,7 @@ TEST(XmlProcessorLifetime, InitStartsOverAndOperationsWithoutADocumentThrow) {
 // still holds a node of an old tree keeps that tree whole, in any order of
 // letting go.
 TEST(XmlProcessorLifetime, RebuildsLeaveTreesThatAreStillHeldAlone) {
+  KELMSHORE_NOT_ON_SYSTEM_DOM("get_xml lays the nodes out, so an element's xml is not the part of its document's");
   Processor processor;
   auto build = [&](const char* root, int count) {
     processor.Init();

@@ -1,6 +1,8 @@
 // XPath queries return our nodes and see the tree as it is now.
 #include "xml_test_support.h"
 
+#include "support/system_dom.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -18,6 +20,7 @@ class XPathTest : public ::testing::Test {
 };
 
 TEST_F(XPathTest, QueriesReturnOurNodes) {
+  KELMSHORE_NOT_ON_SYSTEM_DOM("a query's nodes are other COM objects than the tree's own for the same nodes");
   struct Case {
     const char* query;
     long count;
@@ -44,6 +47,7 @@ TEST_F(XPathTest, QueriesReturnOurNodes) {
 }
 
 TEST_F(XPathTest, ANodeChangedAfterAQueryIsSeenByTheNext) {
+  KELMSHORE_NOT_ON_SYSTEM_DOM("a query's nodes are other COM objects than the tree's own for the same nodes");
   CXMLDOMElement root = m_document.GetDocumentElement();
   EXPECT_EQ(root.SelectNodes("Model").GetLength(), 2);
   CXMLDOMElement added = m_document.CreateElement("Model");

@@ -11,8 +11,8 @@
 #  if defined(UNICODE) || defined(_UNICODE)
 #    error "Kelmshore's interface is narrow text: build without UNICODE and _UNICODE"
 #  endif
-// The narrowest headers that hold them: windows.h would bring the min and
-// max macros, and the COM headers types that clash with xml/com.h.
+// The narrowest headers that hold them; the XML headers bring the SDK's COM
+// headers, and with them windows.h (xml/com.h).
 #  include <windef.h>
 #  include <winerror.h>
 #  include <guiddef.h>

@@ -1,11 +1,17 @@
 // The COM basics the XML interfaces are declared with: IUnknown, BSTR and
-// VARIANT. Strings cross the interfaces as UTF-8; the wrapper classes convert
-// them to and from the active code page.
+// VARIANT. On Windows they are the SDK's own, as every program there sees
+// them (BSTR is UTF-16, from oleaut32); elsewhere they are declared here and
+// strings cross the interfaces as UTF-8. The wrapper classes convert them to
+// and from the active code page.
 #pragma once
 
 #include <kelmshore/frame/export.h>
 #include <kelmshore/platform/class_context.h>
 #include <kelmshore/platform/types.h>
+
+#if defined(_WIN32)
+#  include <ole2.h>
+#else
 
 // A null-terminated UTF-8 string made by SysAllocString, freed by SysFreeString.
 typedef char* BSTR;
@@ -53,3 +59,5 @@ struct IUnknown {
  protected:
   ~IUnknown() = default;
 };
+
+#endif

@@ -58,7 +58,7 @@ class CXMLDOMCharacterDataCalls : public CXMLDOMNodeCalls<T> {
 
   CString GetData();
   void SetData(LPCTSTR data);
-  long GetLength();  // UTF-8 bytes
+  long GetLength();  // UTF-8 bytes (on Windows UTF-16 units, as the SDK's DOM counts)
 };
 
 template <class T>

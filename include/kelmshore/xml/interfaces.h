@@ -1,9 +1,17 @@
-// The DOM's interfaces, in its single-inheritance chains. Methods return an
-// HRESULT; string arguments are UTF-8, string results BSTRs the caller frees.
-// Out-pointers to objects carry one reference the caller releases.
+// The DOM's interfaces, in its single-inheritance chains. On Windows they are
+// the SDK's own (msxml2.h), which the library's engine implements; the
+// members it has no counterpart for give E_NOTIMPL. Elsewhere they are
+// declared here, with the members the engine has. Methods return an
+// HRESULT; string arguments are UTF-8 here (BSTRs on Windows), string
+// results BSTRs the caller frees. Out-pointers to objects carry one
+// reference the caller releases.
 #pragma once
 
 #include <kelmshore/xml/com.h>
+
+#if defined(_WIN32)
+#  include <msxml2.h>
+#else
 
 enum DOMNodeType {
   NODE_INVALID = 0,
@@ -358,3 +366,5 @@ struct IXSLTemplate : IUnknown {
  protected:
   ~IXSLTemplate() = default;
 };
+
+#endif

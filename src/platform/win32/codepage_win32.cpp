@@ -83,7 +83,11 @@ bool DecodeChar(const char* text, std::size_t length, std::uint32_t& codePoint, 
   return true;
 }
 
-std::uint32_t FoldUnicode(std::uint32_t codePoint) { return MapCase(LOCALE_INVARIANT, LCMAP_LOWERCASE, codePoint); }
+// Linguistic casing: Unicode's lowercase, as towlower gives it on Linux; the
+// plain casing leaves letters such as the Kelvin sign as they are.
+std::uint32_t FoldUnicode(std::uint32_t codePoint) {
+  return MapCase(LOCALE_INVARIANT, LCMAP_LOWERCASE | LCMAP_LINGUISTIC_CASING, codePoint);
+}
 
 unsigned char ChangeByteCase(unsigned char byte, bool toUpper) {
   const UINT page = Active().number;
