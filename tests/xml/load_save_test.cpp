@@ -5,6 +5,7 @@
 #include "support/file_modes.h"
 #include "support/system_dom.h"
 #include "support/test_support.h"
+#include "xml/com_text.h"
 
 #include <gtest/gtest.h>
 
@@ -348,7 +349,7 @@ TEST(LoadSaveTest, FileNamesReachTheSystemAsTheirBytes) {
       VARIANT named;
       VariantInit(&named);
       named.vt = VT_BSTR;
-      named.bstrVal = SysAllocString((dir.path() + kelmshore::test::kSeparator + c.utf8).c_str());
+      named.bstrVal = kelmshore::detail::NewComText(dir.path() + kelmshore::test::kSeparator + c.utf8);
       root.SetAttribute("by", "variant");
       saved.Save(named);
       EXPECT_TRUE(document.Load(named));
