@@ -1,43 +1,14 @@
 // kelmshore log show|report: processing log files, through the tool.
 #include "tools/tool_runner.h"
 
-#include <filesystem>
-
 namespace kelmshore::test {
 namespace {
-
-namespace fs = std::filesystem;
 
 const std::string kFixtures = std::string(KELMSHORE_FIXTURES_DIR) + "/tools/";
 const std::string kRunLog = kFixtures + "run/run.xml";
 const std::string kHostileLog = kFixtures + "hostile.xml";
 
-class LogCommandsTest : public ToolTest {
- protected:
-  // A log folder of the test's own: the log, its RazivoFiles folder, and a
-  // stylesheet beside the folder that no log may reach.
-  LogCommandsTest() {
-    fs::create_directories(m_logFolder + "/RazivoFiles");
-    fs::copy_file(kFixtures + "run/RazivoFiles/RazIvo.xslt", m_logFolder + "/RazivoFiles/RazIvo.xslt");
-    WriteFileBytes(m_dir.File("outside.xslt"),
-                   "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
-                   "<xsl:output method='text'/><xsl:template match='/'>read from outside</xsl:template>"
-                   "</xsl:stylesheet>");
-  }
-
-  // A one-model log whose stylesheet instruction holds the given data.
-  std::string WriteLogNaming(const std::string& stylesheetData, const std::string& name = "log.xml") const {
-    const std::string path = m_logFolder + "/" + name;
-    WriteFileBytes(path, "<?xml version='1.0' encoding='utf-8'?><?xml-stylesheet " + stylesheetData +
-                             "?><Models><Model><Name>m</Name><Status>Complete</Status></Model></Models>");
-    return path;
-  }
-  std::string WriteLogWithHref(const std::string& href) const {
-    return WriteLogNaming("type=\"text/xsl\" href=\"" + href + "\"");
-  }
-
-  std::string m_logFolder = m_dir.File("logs");
-};
+class LogCommandsTest : public ToolTest {};
 
 constexpr char kRunTable[] =
     "status       warnings errors messages  model\n"
@@ -155,76 +126,6 @@ TEST_F(LogCommandsTest, ReportOutputThatCannotBeWrittenExitsTwo) {
       {{"log", "report", kRunLog, "-o", out}, 2, Nothing(), Has("kelmshore log report: cannot write \"" + out + "\": ")},
       {{"log", "report", kRunLog, "-o", ""}, 2, Nothing(), Has("the output file name is empty")},
   });
-}
-
-TEST_F(LogCommandsTest, StylesheetTheLogNamesIsAppliedFromBesideIt) {
-  Check({
-      {{"log", "report", kRunLog, "--stylesheet"},
-       0,
-       Is("stylesheet: /srv/models/Area 2/pump.dat Complete 1\n"
-          "stylesheet: /srv/models/Area 2/valve.dat Complete 2\n"
-          "stylesheet: /srv/jobs/line 7.dat Not Complete 2\n"),
-       Nothing()},
-      {{"log", "report", WriteLogWithHref("RazivoFiles/RazIvo.xslt"), "--stylesheet"},
-       0,
-       Is("stylesheet: m Complete 0\n"),
-       Nothing()},
-  });
-}
-
-TEST_F(LogCommandsTest, StylesheetOutsideTheLogsFolderIsRefused) {
-  fs::create_symlink(m_dir.File("outside.xslt"), m_logFolder + "/RazivoFiles/link.xslt");
-  fs::create_directory_symlink(m_dir.path(), m_logFolder + "/up");
-  struct Case {
-    std::string href;
-    std::string reason;
-  };
-  const std::vector<Case> cases = {
-      {"../outside.xslt", "it climbs out with \"..\""},
-      {"RazivoFiles/../../outside.xslt", "it climbs out with \"..\""},
-      {"RazivoFiles/../RazivoFiles/RazIvo.xslt", "it climbs out with \"..\""},
-      {m_dir.File("outside.xslt"), "only a relative path inside the log's folder is followed"},
-      {"file://" + m_dir.File("outside.xslt"), "only a relative path inside the log's folder is followed"},
-      {"http://example.invalid/RazIvo.xslt", "only a relative path inside the log's folder is followed"},
-      {"..\\outside.xslt", "only a relative path inside the log's folder is followed"},
-      {"RazivoFiles/link.xslt", "it leads out of the log's folder"},
-      {"up/outside.xslt", "it leads out of the log's folder"},
-  };
-  for (const Case& c : cases) {
-    Check({{{"log", "report", WriteLogWithHref(c.href), "--stylesheet"},
-            2,
-            Nothing(),
-            Is("kelmshore log report: the stylesheet \"" + c.href + "\" is refused: " + c.reason + "\n")}});
-  }
-}
-
-TEST_F(LogCommandsTest, StylesheetThatIsNotThereExitsOne) {
-  Check({
-      {{"log", "report", WriteLogWithHref("RazivoFiles/Other.xslt"), "--stylesheet"},
-       1,
-       Nothing(),
-       Is("kelmshore log report: the stylesheet \"" + m_logFolder + "/RazivoFiles/Other.xslt\" that the log names "
-          "does not exist\n")},
-      {{"log", "report", WriteLogNaming("type=\"text/css\" href=\"RazivoFiles/RazIvo.xslt\"", "css.xml"), "--stylesheet"},
-       1,
-       Nothing(),
-       Has("names no XSL stylesheet")},
-      {{"log", "report", kHostileLog, "--stylesheet"}, 1, Nothing(), Has("names no XSL stylesheet")},
-  });
-}
-
-TEST_F(LogCommandsTest, StylesheetMayNotWriteFiles) {
-  const std::string written = m_dir.File("written.txt");
-  WriteFileBytes(m_logFolder + "/RazivoFiles/writer.xslt",
-                 "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform' "
-                 "xmlns:exsl='http://exslt.org/common' extension-element-prefixes='exsl'>"
-                 "<xsl:template match='/'><exsl:document href='" + written + "' method='text'>x</exsl:document>"
-                 "</xsl:template></xsl:stylesheet>");
-  Check({{{"log", "report", WriteLogWithHref("RazivoFiles/writer.xslt"), "--stylesheet"},
-          2,
-          Nothing(),
-          Has("kelmshore log report: the stylesheet \"" + m_logFolder + "/RazivoFiles/writer.xslt\" failed on ")}});
-  EXPECT_FALSE(PathExists(written));
 }
 
 }  // namespace

@@ -115,7 +115,7 @@ ToolResult ToolTest::Run(const std::vector<std::string>& args) const {
   const std::string outFile = m_dir.File("tool.out");
   const std::string errFile = m_dir.File("tool.err");
   ToolResult result;
-  result.exitCode = RunProgram(argv, environment, outFile, errFile);
+  result.exitCode = RunProgram(argv, environment, outFile, errFile, kRunTimeoutSeconds);
   result.out = ReadFileBytes(outFile);
   result.err = ReadFileBytes(errFile);
   std::filesystem::remove(outFile);

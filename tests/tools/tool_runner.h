@@ -48,7 +48,10 @@ class ToolTest : public ::testing::Test {
  protected:
   ToolTest();
 
+  // Each run is killed, and fails the test, after kRunTimeoutSeconds: a tool
+  // that blocks must not hang the suite.
   ToolResult Run(const std::vector<std::string>& args) const;
+  static constexpr int kRunTimeoutSeconds = 60;
   // Runs every case in order and checks its exit code and output.
   void Check(const std::vector<ToolCase>& cases) const;
 

@@ -70,7 +70,15 @@ int RunReport(const Command& self, const ParsedArguments& arguments) {
   std::string page;
   if (arguments.Has("--stylesheet")) {
     StylesheetOutcome outcome = TransformWithNamedStylesheet(path);
-    if (outcome.exitCode != kExitDone) return Report(self, static_cast<ExitCode>(outcome.exitCode), outcome.problem);
+    for (const std::string& problem : outcome.problems) Report(self, kExitError, problem);
+    // libxml2's and libxslt's own messages, below ours and escaped: they may
+    // quote names from the files read.
+    std::string line;
+    for (std::size_t at = 0; at < outcome.diagnostics.size(); at += line.size() + 1) {
+      line = outcome.diagnostics.substr(at, outcome.diagnostics.find('\n', at) - at);
+      std::fprintf(stderr, "  %s\n", Printable(line).c_str());
+    }
+    if (outcome.exitCode != kExitDone) return outcome.exitCode;
     page = std::move(outcome.output);
   } else {
     page = HtmlReport(reader.Models(), path, ActiveCharset());
@@ -112,7 +120,10 @@ std::vector<Command> LogCommands() {
        "instruction (RazivoFiles/RazIvo.xslt as the programs write it) is applied\n"
        "instead. It is looked for relative to FILE's folder and only inside it: an\n"
        "absolute path, a URL, \"..\" or a link leading out is refused (exit status\n"
-       "2). The stylesheet may read files but not the network, and writes nothing.\n"
+       "2). Every file the stylesheet opens (includes, imports, document(),\n"
+       "entities) must be a regular file inside that folder, links resolved:\n"
+       "anything else is refused, unread (exit status 2). The stylesheet may not\n"
+       "use the network and writes nothing.\n"
        "Exit status 1 when FILE names no stylesheet or the one it names is missing.",
        RunReport},
   };
