@@ -120,6 +120,28 @@ TEST_F(LogCommandsTest, HostileTextIsEscapedInTheReportAndShownLiterallyByShow) 
   Check({{{"log", "show", path}, 0, Has("0  a\\x0aComplete  0 0 0  b\n"), Nothing()}});
 }
 
+// C1 controls (U+009B is a terminal's command introducer) are escaped as
+// C0 ones are, byte by byte; other characters, in any code page, are not.
+TEST_F(LogCommandsTest, ShowEscapesEveryControlCharacter) {
+  const std::string path = m_dir.File("controls.xml");
+  WriteFileBytes(path, "<?xml version='1.0' encoding='utf-8'?><Models><Model><Name>a&#x9b;31mb&#x85;c&#x7f;d"
+                       "\xc3\xa9\xe8\xa1\xa8</Name><Errors><Error><Description>&#x90;&#x9f;&#xa0;x</Description>"
+                       "<Type>2</Type><Level>1</Level></Error></Errors></Model></Models>");
+  for (const char* locale : {"C", "C.UTF-8"}) {
+    m_env["LC_ALL"] = locale;
+    Check({{{"log", "show", path, "--messages"},
+            0,
+            Has("  a\\xc2\\x9b31mb\\xc2\\x85c\\x7fd\xc3\xa9\xe8\xa1\xa8\n"
+                "    error    level 1   \\xc2\\x90\\xc2\\x9f\xc2\xa0x\n"),
+            Nothing()}});
+  }
+  // Shift-JIS: lead bytes 0x80 to 0x9F start characters, never controls (the
+  // library writes "?" for what the code page lacks).
+  KELMSHORE_REQUIRE_LOCALE(sjis, "ja_JP.SJIS");
+  m_env["LC_ALL"] = "ja_JP.SJIS";
+  Check({{{"log", "show", path}, 0, Has("\\x7fd?\x95\x5c\n"), Nothing()}});
+}
+
 TEST_F(LogCommandsTest, ReportOutputThatCannotBeWrittenExitsTwo) {
   const std::string out = m_dir.File("no/such/folder/report.html");
   Check({
