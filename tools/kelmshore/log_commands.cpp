@@ -3,6 +3,7 @@
 #include "command.h"
 #include "file_probe.h"
 #include "html_report.h"
+#include "json_output.h"
 #include "log_reading.h"
 #include "output.h"
 #include "stylesheet.h"
@@ -38,10 +39,38 @@ const char* TypeName(int type, char (&buffer)[24]) {
   return buffer;
 }
 
+Json LogAsJson(const std::string& path, const CLogModels& models, bool withMessages) {
+  Json document = {{"file", StoredText(path)}, {"models", Json::array()}};
+  for (POSITION at = models.m_List.GetHeadPosition(); at != nullptr;) {
+    const CLogModel& model = models.m_List.GetNext(at);
+    Json shown = {{"name", StoredText(model.m_strName.GetStdString())},
+                  {"complete", model.m_nStatus > 0},
+                  {"warningCount", model.m_nWarningCount},
+                  {"errorCount", model.m_nErrorCount},
+                  {"messageCount", model.m_Errors.m_List.GetCount()}};
+    if (withMessages) {
+      shown["messages"] = Json::array();
+      for (POSITION message = model.m_Errors.m_List.GetHeadPosition(); message != nullptr;) {
+        const CLogError& error = model.m_Errors.m_List.GetNext(message);
+        shown["messages"].push_back({{"type", error.m_nType},
+                                     {"kind", MessageKind(error.m_nType)},
+                                     {"level", error.m_nLevel},
+                                     {"text", StoredText(error.m_strDescription.GetStdString())}});
+      }
+    }
+    document["models"].push_back(std::move(shown));
+  }
+  return document;
+}
+
 int RunShow(const Command& self, const ParsedArguments& arguments) {
   LogFileReader reader;
   if (const auto failed = ReadLog(self, arguments.operands[0], reader)) return *failed;
   const bool withMessages = arguments.Has("--messages");
+  if (arguments.Has("--json")) {
+    PrintJson(LogAsJson(arguments.operands[0], reader.Models(), withMessages));
+    return kExitDone;
+  }
   std::printf("%-12s %8s %6s %8s  %s\n", "status", "warnings", "errors", "messages", "model");
   const auto& models = reader.Models().m_List;
   for (POSITION at = models.GetHeadPosition(); at != nullptr;) {
@@ -97,7 +126,7 @@ int RunReport(const Command& self, const ParsedArguments& arguments) {
 
 std::vector<Command> LogCommands() {
   return {
-      {"log", "show", "FILE", 1, 1, {{"--messages", nullptr, "list each model's messages below it"}},
+      {"log", "show", "FILE", 1, 1, WithJsonOption({{"--messages", nullptr, "list each model's messages below it"}}),
        "a processing log's models, status and counts",
        "Prints one line per model of the processing log FILE, in the order of the\n"
        "file: its status (Complete or Not Complete), its warning and error counts\n"

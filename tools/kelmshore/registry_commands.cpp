@@ -1,5 +1,6 @@
 // kelmshore reg query|enum: reads under the registry's local-machine root.
 #include "command.h"
+#include "json_output.h"
 #include "output.h"
 #include "registry_key.h"
 
@@ -12,8 +13,10 @@ namespace kelmshore::tool {
 namespace {
 
 std::vector<Option> ViewOptions() {
-  return {{"--view", "32|64", "the registry view to read (default: the tool's own, 64-bit)"}};
+  return WithJsonOption({{"--view", "32|64", "the registry view to read (default: the tool's own, 64-bit)"}});
 }
+
+Json KeyAsJson(const RegistryKey& key) { return {{"key", StoredText(key.name)}, {"view", key.view}}; }
 
 int RunQuery(const Command& self, const ParsedArguments& arguments) {
   std::string error;
@@ -22,13 +25,19 @@ int RunQuery(const Command& self, const ParsedArguments& arguments) {
   const std::string valueName = arguments.operands.size() > 1 ? arguments.operands[1] : std::string();
   VX_Registry registry;
   const CString data = registry.GetRegPath(key->path.c_str(), valueName.c_str(), key->use64BitView);
+  if (arguments.Has("--json")) {
+    Json document = KeyAsJson(*key);
+    document["value"] = StoredText(valueName);
+    document["data"] = data.IsEmpty() ? Json(nullptr) : StoredText(data.GetStdString());
+    PrintJson(document);
+  }
   if (data.IsEmpty()) {
     const std::string value = valueName.empty() ? "the unnamed value" : "the value " + Quoted(valueName);
     return Report(self, kExitNo,
                   "no data in " + value + " of " + Printable(key->shownName) +
                       ": the key or value is missing, empty or longer than 256 bytes");
   }
-  std::printf("%s\n", Printable(data.GetStdString()).c_str());
+  if (!arguments.Has("--json")) std::printf("%s\n", Printable(data.GetStdString()).c_str());
   return kExitDone;
 }
 
@@ -37,12 +46,20 @@ int RunEnum(const Command& self, const ParsedArguments& arguments) {
   const auto key = ParseRegistryKey(arguments.operands[0], arguments.Value("--view"), error);
   if (!key) return Report(self, kExitError, error);
   VX_Registry registry;
+  const bool json = arguments.Has("--json");
+  Json document = KeyAsJson(*key);
+  document["subkeys"] = Json::array();
   int index = 0;
   for (; index < INT_MAX; ++index) {
     const CString name = registry.EnumReg(key->path.c_str(), index, key->use64BitView);
     if (name.IsEmpty()) break;
-    std::printf("%s\n", Printable(name.GetStdString()).c_str());
+    if (json) {
+      document["subkeys"].push_back(StoredText(name.GetStdString()));
+    } else {
+      std::printf("%s\n", Printable(name.GetStdString()).c_str());
+    }
   }
+  if (json) PrintJson(document);
   if (index == 0) return Report(self, kExitNo, Printable(key->shownName) + " has no subkeys, or does not exist");
   return kExitDone;
 }
