@@ -142,6 +142,31 @@ TEST_F(LogCommandsTest, ShowEscapesEveryControlCharacter) {
   Check({{{"log", "show", path}, 0, Has("\\x7fd?\x95\x5c\n"), Nothing()}});
 }
 
+TEST_F(LogCommandsTest, DashReadsStandardInputAndWritesStandardOutput) {
+  m_stdin = kRunLog;
+  Check({{{"log", "show", "-"}, 0, Is(kRunTable), Nothing()}});
+  const ToolResult fromFile = Run({"log", "report", kRunLog, "-o", "-"});
+  const ToolResult piped = Run({"log", "report", "-", "-o", "-"});
+  ASSERT_EQ(fromFile.exitCode, 0) << fromFile.err;
+  ASSERT_EQ(piped.exitCode, 0) << piped.err;
+  EXPECT_EQ(fromFile.err + piped.err, "");
+  EXPECT_EQ(fromFile.out, Run({"log", "report", kRunLog}).out);
+  EXPECT_NE(piped.out.find("<p class=\"source\">standard input</p>"), std::string::npos);
+  EXPECT_NE(piped.out.find("/srv/jobs/line 7.dat</a>"), std::string::npos);
+  Check({
+      {{"log", "report", "-", "--stylesheet"}, 2, Nothing(), Has("--stylesheet applies the stylesheet beside the log")},
+      {{"log", "show", "-", "--json"}, 0, Has("{\"file\":null,\"models\":[{\"name\":\"/srv/models/Area 2/pump.dat\""),
+       Nothing()},
+  });
+  m_stdin = m_dir.File("notes.txt");
+  WriteFileBytes(m_stdin, "not <xml");
+  Check({{{"log", "show", "-"},
+          2,
+          Nothing(),
+          Is("kelmshore log show: standard input does not load as XML (malformed, with a DOCTYPE, or nested too "
+             "deep)\n")}});
+}
+
 TEST_F(LogCommandsTest, ReportOutputThatCannotBeWrittenExitsTwo) {
   const std::string out = m_dir.File("no/such/folder/report.html");
   Check({

@@ -6,31 +6,55 @@
 #include "json_output.h"
 #include "log_reading.h"
 #include "output.h"
+#include "standard_streams.h"
 #include "stylesheet.h"
 
 #include <cstdio>
+#include <memory>
 
 namespace kelmshore::tool {
 namespace {
 
+// The log a command reads: the file the operand names, or for "-" standard
+// input, copied to a file for the library, which loads logs by name.
+struct LogInput {
+  std::string path;   // what the library loads
+  std::string named;  // how messages name it
+  bool standardInput = false;
+  std::unique_ptr<TemporaryCopy> copy;
+};
+
 // Reads the log named by the first operand; on failure reports and gives the exit code.
-std::optional<int> ReadLog(const Command& self, const std::string& path, LogFileReader& reader) {
-  if (path.empty()) return Report(self, kExitError, "the file name is empty");
-  if (const auto problem = ReadProblem(path.c_str(), false)) {
+std::optional<int> ReadLog(const Command& self, const std::string& operand, LogFileReader& reader, LogInput& input) {
+  if (operand.empty()) return Report(self, kExitError, "the file name is empty");
+  input.path = operand;
+  input.named = Quoted(operand);
+  if (IsStandardStream(operand)) {
+    input.standardInput = true;
+    input.named = "standard input";
+    std::string problem;
+    const auto bytes = ReadStandardInput(problem);
+    if (!bytes) return Report(self, kExitError, "cannot read standard input: " + problem);
+    input.copy = std::make_unique<TemporaryCopy>(*bytes);
+    if (input.copy->Path().empty()) {
+      return Report(self, kExitError, "cannot keep standard input in a temporary file: " + input.copy->Problem());
+    }
+    input.path = input.copy->Path();
+  } else if (const auto problem = ReadProblem(operand.c_str(), false)) {
     return Report(self, kExitError, "cannot read " + *problem);
   }
-  switch (reader.Read(path)) {
+  switch (reader.Read(input.path)) {
     case LogFileReader::Result::Read:
       return std::nullopt;
     case LogFileReader::Result::NotXml:
       return Report(self, kExitError,
-                    Quoted(path) + " does not load as XML (malformed, with a DOCTYPE, or nested too deep)");
+                    input.named + " does not load as XML (malformed, with a DOCTYPE, or nested too deep)");
     case LogFileReader::Result::NotALog:
       return Report(self, kExitError,
-                    Quoted(path) + " is not a processing log: its root element is " + Quoted(reader.RootName()) +
+                    input.named + " is not a processing log: its root element is " + Quoted(reader.RootName()) +
                         ", not \"Models\"");
   }
-  return Report(self, kExitError, "cannot read " + Quoted(path));
+  return Report(self, kExitError, "cannot read " + input.named);
 }
 
 const char* TypeName(int type, char (&buffer)[24]) {
@@ -39,8 +63,8 @@ const char* TypeName(int type, char (&buffer)[24]) {
   return buffer;
 }
 
-Json LogAsJson(const std::string& path, const CLogModels& models, bool withMessages) {
-  Json document = {{"file", StoredText(path)}, {"models", Json::array()}};
+Json LogAsJson(const LogInput& input, const CLogModels& models, bool withMessages) {
+  Json document = {{"file", input.standardInput ? Json(nullptr) : StoredText(input.path)}, {"models", Json::array()}};
   for (POSITION at = models.m_List.GetHeadPosition(); at != nullptr;) {
     const CLogModel& model = models.m_List.GetNext(at);
     Json shown = {{"name", StoredText(model.m_strName.GetStdString())},
@@ -65,10 +89,11 @@ Json LogAsJson(const std::string& path, const CLogModels& models, bool withMessa
 
 int RunShow(const Command& self, const ParsedArguments& arguments) {
   LogFileReader reader;
-  if (const auto failed = ReadLog(self, arguments.operands[0], reader)) return *failed;
+  LogInput input;
+  if (const auto failed = ReadLog(self, arguments.operands[0], reader, input)) return *failed;
   const bool withMessages = arguments.Has("--messages");
   if (arguments.Has("--json")) {
-    PrintJson(LogAsJson(arguments.operands[0], reader.Models(), withMessages));
+    PrintJson(LogAsJson(input, reader.Models(), withMessages));
     return kExitDone;
   }
   std::printf("%-12s %8s %6s %8s  %s\n", "status", "warnings", "errors", "messages", "model");
@@ -93,8 +118,12 @@ int RunReport(const Command& self, const ParsedArguments& arguments) {
   const std::string& path = arguments.operands[0];
   const std::string* out = arguments.Value("-o");
   if (out != nullptr && out->empty()) return Report(self, kExitError, "the output file name is empty");
+  if (IsStandardStream(path) && arguments.Has("--stylesheet")) {
+    return Report(self, kExitError, "--stylesheet applies the stylesheet beside the log: it needs a FILE, not -");
+  }
   LogFileReader reader;
-  if (const auto failed = ReadLog(self, path, reader)) return *failed;
+  LogInput input;
+  if (const auto failed = ReadLog(self, path, reader, input)) return *failed;
 
   std::string page;
   if (arguments.Has("--stylesheet")) {
@@ -110,9 +139,9 @@ int RunReport(const Command& self, const ParsedArguments& arguments) {
     if (outcome.exitCode != kExitDone) return outcome.exitCode;
     page = std::move(outcome.output);
   } else {
-    page = HtmlReport(reader.Models(), path, ActiveCharset());
+    page = HtmlReport(reader.Models(), input.standardInput ? "standard input" : path, ActiveCharset());
   }
-  if (out == nullptr) {
+  if (out == nullptr || IsStandardStream(*out)) {
     std::fwrite(page.data(), 1, page.size(), stdout);
     return kExitDone;
   }
@@ -126,7 +155,7 @@ int RunReport(const Command& self, const ParsedArguments& arguments) {
 
 std::vector<Command> LogCommands() {
   return {
-      {"log", "show", "FILE", 1, 1, WithJsonOption({{"--messages", nullptr, "list each model's messages below it"}}),
+      {"log", "show", "FILE|-", 1, 1, WithJsonOption({{"--messages", nullptr, "list each model's messages below it"}}),
        "a processing log's models, status and counts",
        "Prints one line per model of the processing log FILE, in the order of the\n"
        "file: its status (Complete or Not Complete), its warning and error counts\n"
@@ -134,10 +163,12 @@ std::vector<Command> LogCommands() {
        "--messages each model's messages follow it, oldest first, with their type\n"
        "(warning for 1, error for 2, else the number) and level.\n"
        "\n"
+       "FILE - reads the log from standard input.\n"
+       "\n"
        "Exit status 2 when FILE cannot be read or is not a processing log.",
        RunShow},
-      {"log", "report", "FILE", 1, 1,
-       {{"-o", "OUT.html", "write the report to OUT.html instead of standard output"},
+      {"log", "report", "FILE|-", 1, 1,
+       {{"-o", "OUT.html", "write the report to OUT.html (- for standard output)"},
         {"--stylesheet", nullptr, "apply the XSL stylesheet that FILE names instead"}},
        "a processing log as an HTML report",
        "Writes the processing log FILE as one self-contained HTML page: a summary\n"
@@ -153,7 +184,10 @@ std::vector<Command> LogCommands() {
        "entities) must be a regular file inside that folder, links resolved:\n"
        "anything else is refused, unread (exit status 2). The stylesheet may not\n"
        "use the network and writes nothing.\n"
-       "Exit status 1 when FILE names no stylesheet or the one it names is missing.",
+       "Exit status 1 when FILE names no stylesheet or the one it names is missing.\n"
+       "\n"
+       "FILE - reads the log from standard input (not with --stylesheet, which\n"
+       "needs the log's folder); -o - writes to standard output.",
        RunReport},
   };
 }
