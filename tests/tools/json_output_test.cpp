@@ -62,6 +62,7 @@ TEST_F(JsonOutputTest, ProcessingLog) {
                                     {"warningCount", 1},
                                     {"errorCount", 1},
                                     {"messageCount", 2},
+                                    {"countNotes", Json::array()},
                                     {"messages",
                                      {{{"type", 1}, {"kind", "warning"}, {"level", 2},
                                        {"text", "segment 4 is shorter than its fittings"}},

@@ -34,18 +34,38 @@ TEST_F(LogCommandsTest, ShowListsModelsAndWithMessagesTheirMessages) {
   });
 }
 
-TEST_F(LogCommandsTest, CountsAreShownAsTheFileStatesThem) {
-  // The library never recounts: 5 warnings and no messages stay so.
+TEST_F(LogCommandsTest, CountsAreShownAsTheFileStatesThemAndMarkedWhereWrong) {
+  // The library never recounts: 5 warnings and no messages stay so, and
+  // the tool says what disagrees.
   const std::string path = m_dir.File("counts.xml");
+  const std::string warning = "<Error><Type>1</Type></Error>";
   WriteFileBytes(path,
                  "<models><Model><Name>a</Name><Status>COMPLETE</Status><WarningCount>5</WarningCount>"
-                 "<ErrorCount>12x</ErrorCount></Model><Model/></models>");
+                 "<ErrorCount>12x</ErrorCount></Model><Model/>"
+                 "<Model><Name>b</Name><WarningCount> 2 </WarningCount><ErrorCount>0</ErrorCount><Errors>" +
+                     warning + warning + "</Errors></Model>"
+                 "<Model><Name>c</Name><WarningCount>-3</WarningCount><Errors>" + warning + "</Errors></Model>"
+                 "<Model><Name>d</Name><ErrorCount>\x1b[2J</ErrorCount></Model></models>");
   Check({{{"log", "show", path},
           0,
           Is("status       warnings errors messages  model\n"
              "Complete            5     12        0  a\n"
-             "Not Complete        0      0        0  \n"),
+             "    ! the error count \"12x\" is not a number (read as 12)\n"
+             "    ! the counts say 5 warnings and 12 errors, the messages hold 0 and 0\n"
+             "Not Complete        0      0        0  \n"
+             "Not Complete        2      0        2  b\n"
+             "Not Complete       -3      0        1  c\n"
+             "    ! the warning count -3 is negative\n"
+             "    ! the counts say -3 warnings and 0 errors, the messages hold 1 and 0\n"
+             "Not Complete        0      0        0  d\n"
+             "    ! the error count \"\xef\xbf\xbd[2J\" is not a number (read as 0)\n"),
           Nothing()}});
+  const ToolResult json = Run({"log", "show", path, "--json"});
+  EXPECT_NE(json.out.find("\"name\":\"c\",\"complete\":false,\"warningCount\":-3,\"errorCount\":0,\"messageCount\":1,"
+                          "\"countNotes\":[\"the warning count -3 is negative\",\"the counts say -3 warnings and 0 "
+                          "errors, the messages hold 1 and 0\"]"),
+            std::string::npos)
+      << json.out;
 }
 
 TEST_F(LogCommandsTest, FilesThatAreNoLogExitTwoNamingTheFile) {
@@ -125,7 +145,7 @@ TEST_F(LogCommandsTest, HostileTextIsEscapedInTheReportAndShownLiterallyByShow) 
 TEST_F(LogCommandsTest, ShowEscapesEveryControlCharacter) {
   const std::string path = m_dir.File("controls.xml");
   WriteFileBytes(path, "<?xml version='1.0' encoding='utf-8'?><Models><Model><Name>a&#x9b;31mb&#x85;c&#x7f;d"
-                       "\xc3\xa9\xe8\xa1\xa8</Name><Errors><Error><Description>&#x90;&#x9f;&#xa0;x</Description>"
+                       "\xc3\xa9\xe8\xa1\xa8</Name><ErrorCount>1</ErrorCount><Errors><Error><Description>&#x90;&#x9f;&#xa0;x</Description>"
                        "<Type>2</Type><Level>1</Level></Error></Errors></Model></Models>");
   for (const char* locale : {"C", "C.UTF-8"}) {
     m_env["LC_ALL"] = locale;

@@ -63,15 +63,19 @@ const char* TypeName(int type, char (&buffer)[24]) {
   return buffer;
 }
 
-Json LogAsJson(const LogInput& input, const CLogModels& models, bool withMessages) {
+Json LogAsJson(const LogInput& input, const LogFileReader& reader, bool withMessages) {
   Json document = {{"file", input.standardInput ? Json(nullptr) : StoredText(input.path)}, {"models", Json::array()}};
-  for (POSITION at = models.m_List.GetHeadPosition(); at != nullptr;) {
-    const CLogModel& model = models.m_List.GetNext(at);
+  const auto& models = reader.Models().m_List;
+  std::size_t index = 0;
+  for (POSITION at = models.GetHeadPosition(); at != nullptr; ++index) {
+    const CLogModel& model = models.GetNext(at);
     Json shown = {{"name", StoredText(model.m_strName.GetStdString())},
                   {"complete", model.m_nStatus > 0},
                   {"warningCount", model.m_nWarningCount},
                   {"errorCount", model.m_nErrorCount},
-                  {"messageCount", model.m_Errors.m_List.GetCount()}};
+                  {"messageCount", model.m_Errors.m_List.GetCount()},
+                  {"countNotes", Json::array()}};
+    for (const std::string& note : CountNotes(model, reader.Counts()[index])) shown["countNotes"].push_back(StoredText(note));
     if (withMessages) {
       shown["messages"] = Json::array();
       for (POSITION message = model.m_Errors.m_List.GetHeadPosition(); message != nullptr;) {
@@ -93,16 +97,20 @@ int RunShow(const Command& self, const ParsedArguments& arguments) {
   if (const auto failed = ReadLog(self, arguments.operands[0], reader, input)) return *failed;
   const bool withMessages = arguments.Has("--messages");
   if (arguments.Has("--json")) {
-    PrintJson(LogAsJson(input, reader.Models(), withMessages));
+    PrintJson(LogAsJson(input, reader, withMessages));
     return kExitDone;
   }
   std::printf("%-12s %8s %6s %8s  %s\n", "status", "warnings", "errors", "messages", "model");
   const auto& models = reader.Models().m_List;
-  for (POSITION at = models.GetHeadPosition(); at != nullptr;) {
+  std::size_t index = 0;
+  for (POSITION at = models.GetHeadPosition(); at != nullptr; ++index) {
     const CLogModel& model = models.GetNext(at);
     std::printf("%-12s %8d %6d %8d  %s\n", model.m_nStatus > 0 ? "Complete" : "Not Complete", model.m_nWarningCount,
                 model.m_nErrorCount, static_cast<int>(model.m_Errors.m_List.GetCount()),
                 Printable(model.m_strName.GetStdString()).c_str());
+    for (const std::string& note : CountNotes(model, reader.Counts()[index])) {
+      std::printf("    ! %s\n", Printable(note).c_str());
+    }
     if (!withMessages) continue;
     for (POSITION message = model.m_Errors.m_List.GetHeadPosition(); message != nullptr;) {
       const CLogError& error = model.m_Errors.m_List.GetNext(message);
@@ -161,7 +169,9 @@ std::vector<Command> LogCommands() {
        "file: its status (Complete or Not Complete), its warning and error counts\n"
        "as the file states them, its number of messages, and its name. With\n"
        "--messages each model's messages follow it, oldest first, with their type\n"
-       "(warning for 1, error for 2, else the number) and level.\n"
+       "(warning for 1, error for 2, else the number) and level. Below a model whose\n"
+       "counts are wrong, lines starting with \"    ! \" say so: a count that is not a\n"
+       "number or is negative, or counts that differ from the model's messages.\n"
        "\n"
        "FILE - reads the log from standard input.\n"
        "\n"
