@@ -16,13 +16,20 @@ build/debug/build.ninja: | deps
 build: build/debug/build.ninja
 	cmake --build --preset debug
 
+# What the suite needs beyond the build, so that no case skips: Chromium for
+# the report's browser check and the code-page locales (cmake/ensure-locales.sh).
+TEST_PACKAGES := chromium
 test: build
+	@$(PACKAGES_SCRIPT) $(TEST_PACKAGES)
+	@cmake/ensure-locales.sh
 	ctest --preset debug
 
 demo: build
 	./build/debug/examples/processing_run/processing_run
 
 asan: deps
+	@$(PACKAGES_SCRIPT) $(TEST_PACKAGES)
+	@cmake/ensure-locales.sh
 	cmake --preset asan
 	cmake --build --preset asan
 	ctest --preset asan
