@@ -110,6 +110,12 @@ TEST_F(LogCommandsTest, ReportIsOnePageWithASummaryRowPerModelAndTheMessages) {
            std::string("<tr class=\"message warning\" data-kind=\"warning\"><td class=\"type\">Warning</td>"),
            std::string("<tr class=\"message other\" data-kind=\"other\"><td class=\"type\">Type 0</td>"),
            std::string("Errors (1)"), std::string("Warnings (2)"), std::string("Other (2)"),
+           "<p class=\"source\">" + kRunLog + "</p>\n<p class=\"source modified\">last written 20",
+           std::string("<tfoot><tr class=\"totals\"><td>All 3 models</td><td class=\"verdict failed\">Not complete: "
+                       "1 of 3 models</td><td class=\"count warnings nonzero\">2</td><td class=\"count errors "
+                       "nonzero\">1</td><td class=\"count messages nonzero\">5</td></tr></tfoot>"),
+           std::string("<input type=\"search\" id=\"search\""), std::string("<option value=\"errors\">errors first"),
+           std::string("<p class=\"filtered\" hidden>The filter hides all 2 messages of this model.</p>"),
        }) {
     EXPECT_NE(page.find(part), std::string::npos) << part;
   }
@@ -118,6 +124,30 @@ TEST_F(LogCommandsTest, ReportIsOnePageWithASummaryRowPerModelAndTheMessages) {
     EXPECT_EQ(page.find(fetch), std::string::npos) << fetch;
   }
   Check({{{"log", "report", kRunLog}, 0, Is(page), Nothing()}});
+}
+
+// The run's verdict is its worst model's: not complete, then errors, then warnings.
+TEST_F(LogCommandsTest, ReportTotalsGiveTheRunsVerdict) {
+  const auto model = [](const char* status, int warnings, int errors) {
+    return std::string("<Model><Name>m</Name><Status>") + status + "</Status><WarningCount>" +
+           std::to_string(warnings) + "</WarningCount><ErrorCount>" + std::to_string(errors) + "</ErrorCount></Model>";
+  };
+  struct Case {
+    std::string models;
+    std::string verdict;
+  };
+  const std::vector<Case> cases = {
+      {"", "none\">No models"},
+      {model("Complete", 0, 0) + model("Complete", 0, 0), "ok\">Complete"},
+      {model("Complete", 1, 0), "warnings\">Complete, with 1 warning"},
+      {model("Complete", 2, 0) + model("Complete", 1, 3), "errors\">Complete, with 3 errors"},
+      {model("Complete", 0, 0) + model("", 0, 0) + model("", 0, 0), "failed\">Not complete: 2 of 3 models"},
+  };
+  const std::string path = m_dir.File("verdict.xml");
+  for (const Case& c : cases) {
+    WriteFileBytes(path, "<Models>" + c.models + "</Models>");
+    Check({{{"log", "report", path}, 0, Has("<td class=\"verdict " + c.verdict + "</td>"), Nothing()}});
+  }
 }
 
 TEST_F(LogCommandsTest, HostileTextIsEscapedInTheReportAndShownLiterallyByShow) {

@@ -10,6 +10,9 @@
 #include "stylesheet.h"
 
 #include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <sys/stat.h>
 #include <memory>
 
 namespace kelmshore::tool {
@@ -91,6 +94,19 @@ Json LogAsJson(const LogInput& input, const LogFileReader& reader, bool withMess
   return document;
 }
 
+// When the file was last written, in local time with its offset; empty
+// when that cannot be read.
+std::string ModifiedTime(const std::string& path) {
+  struct stat status;
+  std::tm local{};
+  char text[64];
+  if (::stat(path.c_str(), &status) != 0 || ::localtime_r(&status.st_mtime, &local) == nullptr ||
+      std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S %z", &local) == 0) {
+    return std::string();
+  }
+  return text;
+}
+
 int RunShow(const Command& self, const ParsedArguments& arguments) {
   LogFileReader reader;
   LogInput input;
@@ -147,7 +163,12 @@ int RunReport(const Command& self, const ParsedArguments& arguments) {
     if (outcome.exitCode != kExitDone) return outcome.exitCode;
     page = std::move(outcome.output);
   } else {
-    page = HtmlReport(reader.Models(), input.standardInput ? "standard input" : path, ActiveCharset());
+    if (input.standardInput) {
+      page = HtmlReport(reader.Models(), "standard input", ActiveCharset());
+    } else {
+      page = HtmlReport(reader.Models(), std::filesystem::absolute(path).lexically_normal().string(), ActiveCharset(),
+                        ModifiedTime(path));
+    }
   }
   if (out == nullptr || IsStandardStream(*out)) {
     std::fwrite(page.data(), 1, page.size(), stdout);
@@ -182,8 +203,9 @@ std::vector<Command> LogCommands() {
         {"--stylesheet", nullptr, "apply the XSL stylesheet that FILE names instead"}},
        "a processing log as an HTML report",
        "Writes the processing log FILE as one self-contained HTML page: a summary\n"
-       "row per model (status, warning and error counts), then each model's\n"
-       "messages, errors and warnings marked apart, with a filter by type. The\n"
+       "row per model (status, warning and error counts), a totals row with the\n"
+       "run's verdict, then each model's messages, errors and warnings marked\n"
+       "apart, with a filter by type, a search and an errors-first order. The\n"
        "page loads nothing from anywhere; every text of the log is escaped.\n"
        "\n"
        "With --stylesheet the XSL stylesheet that FILE names in its xml-stylesheet\n"
