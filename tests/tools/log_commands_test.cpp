@@ -73,15 +73,30 @@ TEST_F(LogCommandsTest, FilesThatAreNoLogExitTwoNamingTheFile) {
   WriteFileBytes(notXml, "not <xml");
   const std::string doctype = m_dir.File("doctype.xml");
   WriteFileBytes(doctype, "<!DOCTYPE Models [<!ENTITY e 'x'>]><Models/>");
+  const std::string broken = m_dir.File("broken.xml");
+  WriteFileBytes(broken, "<Models>\n  <Model><Name>a\x1b[2J</Name>\n  </Models>\n");
+  const std::string brokenLine = m_dir.File("broken-line.xml");
+  WriteFileBytes(brokenLine, "<Models>\n  <Model><Name>a\x1b[2J</Models>\n");
   const std::string otherRoot = m_dir.File("settings.xml");
   WriteFileBytes(otherRoot, "<Settings><Model/></Settings>");
   const std::string missing = m_dir.File("missing.xml");
   for (const char* command : {"show", "report"}) {
     const std::string who = std::string("kelmshore log ") + command + ": ";
     Check({
-        {{"log", command, notXml}, 2, Nothing(), Is(who + "\"" + notXml + "\" does not load as XML " +
-                                                  "(malformed, with a DOCTYPE, or nested too deep)\n")},
-        {{"log", command, doctype}, 2, Nothing(), Has("\"" + doctype + "\" does not load as XML")},
+        // FILE:LINE:COLUMN: reason, then the line, escaped.
+        {{"log", command, notXml},
+         2,
+         Nothing(),
+         Is(who + notXml + ":1:1: text is not allowed outside the root element\n    not <xml\n")},
+        {{"log", command, doctype}, 2, Nothing(), Has(who + doctype + ":1:1: a document type definition is not allowed\n")},
+        {{"log", command, broken},
+         2,
+         Nothing(),
+         Is(who + broken + ":3:5: an end tag does not match its start tag\n      </Models>\n")},
+        {{"log", command, brokenLine},
+         2,
+         Nothing(),
+         Is(who + brokenLine + ":2:23: an end tag does not match its start tag\n      <Model><Name>a\\x1b[2J</Models>\n")},
         {{"log", command, otherRoot},
          2,
          Nothing(),
@@ -213,8 +228,7 @@ TEST_F(LogCommandsTest, DashReadsStandardInputAndWritesStandardOutput) {
   Check({{{"log", "show", "-"},
           2,
           Nothing(),
-          Is("kelmshore log show: standard input does not load as XML (malformed, with a DOCTYPE, or nested too "
-             "deep)\n")}});
+          Is("kelmshore log show: standard input:1:1: text is not allowed outside the root element\n    not <xml\n")}});
 }
 
 TEST_F(LogCommandsTest, ReportOutputThatCannotBeWrittenExitsTwo) {

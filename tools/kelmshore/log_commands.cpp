@@ -27,6 +27,17 @@ struct LogInput {
   std::unique_ptr<TemporaryCopy> copy;
 };
 
+// FILE:LINE:COLUMN: reason, as compilers put it, then the line itself.
+int ReportParseFault(const Command& self, const LogInput& input, const LogFileReader::ParseFault& fault) {
+  const std::string file = input.standardInput ? input.named : Printable(input.path);
+  if (fault.reason.empty()) return Report(self, kExitError, input.named + " does not load as XML");
+  if (fault.line <= 0) return Report(self, kExitError, file + ": " + Printable(fault.reason));
+  Report(self, kExitError,
+         file + ":" + std::to_string(fault.line) + ":" + std::to_string(fault.column) + ": " + Printable(fault.reason));
+  std::fprintf(stderr, "    %s\n", Printable(fault.lineText).c_str());
+  return kExitError;
+}
+
 // Reads the log named by the first operand; on failure reports and gives the exit code.
 std::optional<int> ReadLog(const Command& self, const std::string& operand, LogFileReader& reader, LogInput& input) {
   if (operand.empty()) return Report(self, kExitError, "the file name is empty");
@@ -50,8 +61,7 @@ std::optional<int> ReadLog(const Command& self, const std::string& operand, LogF
     case LogFileReader::Result::Read:
       return std::nullopt;
     case LogFileReader::Result::NotXml:
-      return Report(self, kExitError,
-                    input.named + " does not load as XML (malformed, with a DOCTYPE, or nested too deep)");
+      return ReportParseFault(self, input, reader.Fault());
     case LogFileReader::Result::NotALog:
       return Report(self, kExitError,
                     input.named + " is not a processing log: its root element is " + Quoted(reader.RootName()) +

@@ -18,6 +18,18 @@ int LogFileReader::ReadDocumentElement(CXMLDOMElement& root) {
   return XMLLogger::ReadDocumentElement(root);
 }
 
+LogFileReader::ParseFault LogFileReader::Fault() {
+  ParseFault fault;
+  if (!m_Document) return fault;
+  CXMLDOMParseError error = m_Document.GetParseError();
+  if (!error) return fault;
+  fault.reason = error.GetReason().GetStdString();
+  fault.line = error.GetLine();
+  fault.column = error.GetLinepos();
+  fault.lineText = error.GetSrcText().GetStdString();
+  return fault;
+}
+
 // The library reads a count's number and forgets its text; the text is
 // kept here, from the same children (of a repeated one, the last).
 int LogFileReader::ReadModelNode(CXMLDOMNode& node) {

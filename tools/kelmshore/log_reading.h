@@ -32,6 +32,15 @@ class LogFileReader : public XMLLogger {
   // One for each model read, in the same order.
   const std::vector<StatedCounts>& Counts() const { return m_counts; }
 
+  // Why the document did not parse, after Read gave NotXml.
+  struct ParseFault {
+    std::string reason;
+    long line = 0;    // 0 when the fault has no place
+    long column = 0;  // in characters
+    std::string lineText;
+  };
+  ParseFault Fault();
+
  protected:
   int ReadDocumentElement(CXMLDOMElement& root) override;
   int ReadModelNode(CXMLDOMNode& node) override;
