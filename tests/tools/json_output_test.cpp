@@ -85,6 +85,7 @@ TEST_F(JsonOutputTest, RegistryAndCompanion) {
             (Json{{"key", "HKEY_LOCAL_MACHINE\\Software\\Quarnel\\Sample"},
                   {"view", 64},
                   {"value", "Title"},
+                  {"type", "REG_SZ"},
                   {"data", "\x1b]0;owned\x07 \xc3\xa9"}}));
   EXPECT_EQ(RunJson({"reg", "query", "Software\\Quarnel\\Sample", "Missing", "--view", "32"}, 1)["data"], nullptr);
   EXPECT_EQ(RunJson({"reg", "enum", "Software\\Quarnel\\Sample"}, 0)["subkeys"], (Json{"Alpha", "beta"}));

@@ -14,6 +14,10 @@ class RegistryCommandsTest : public ToolTest {
                     "\"Empty\"=\"\"\r\n"
                     "\"Count\"=dword:00000a01\r\n"
                     "\"Long\"=\"" + std::string(300, 'x') + "\"\r\n"
+                    "\"Big\"=hex(b):02,00,00,00,01,00,00,00\r\n"
+                    "\"Paths\"=hex(7):61,00,00,00,62,00,\\\r\n  63,00,00,00,00,00\r\n"
+                    "\"Blob\"=hex:de,ad,00,01\r\n"
+                    "\"Expand\"=hex(2):25,00,50,00,41,00,54,00,48,00,25,00,00,00\r\n"
                     "\r\n"
                     "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quarnel\\Sample\\beta]\r\n"
                     "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quarnel\\Sample\\Alpha]\r\n"
@@ -27,32 +31,41 @@ class RegistryCommandsTest : public ToolTest {
 constexpr char kSample[] = "Software\\Quarnel\\Sample";
 const std::string kShown = "HKEY_LOCAL_MACHINE\\Software\\Quarnel\\Sample (64-bit view)";
 
-TEST_F(RegistryCommandsTest, QueryPrintsTheDataAsTheLibraryReadsIt) {
+TEST_F(RegistryCommandsTest, QueryPrintsTheTypeAndTheData) {
   Check({
-      {{"reg", "query", kSample, "Folder"}, 0, Is("C:\\Program Files\\Sample\n"), Nothing()},
-      {{"reg", "query", kSample, "FOLDER", "--view", "64"}, 0, Is("C:\\Program Files\\Sample\n"), Nothing()},
-      {{"reg", "query", "HKLM\\Software\\Quarnel\\Sample", "Folder"}, 0, Is("C:\\Program Files\\Sample\n"), Nothing()},
+      {{"reg", "query", kSample, "Folder"}, 0, Is("REG_SZ  C:\\Program Files\\Sample\n"), Nothing()},
+      {{"reg", "query", kSample, "FOLDER", "--view", "64"}, 0, Is("REG_SZ  C:\\Program Files\\Sample\n"), Nothing()},
+      {{"reg", "query", "HKLM\\Software\\Quarnel\\Sample", "Folder"}, 0, Has("Sample\n"), Nothing()},
       {{"reg", "query", "hkey_local_machine\\Software\\Quarnel\\Sample", "Folder"}, 0, Has("Sample\n"), Nothing()},
-      {{"reg", "query", kSample, "Folder", "--view=32"}, 0, Is("C:\\Program Files (x86)\\Sample\n"), Nothing()},
-      {{"reg", "query", kSample}, 0, Is("unnamed text\n"), Nothing()},
-      {{"reg", "query", kSample, ""}, 0, Is("unnamed text\n"), Nothing()},
-      // Raw bytes up to the first zero, shown so that they can be read.
-      {{"reg", "query", kSample, "Count"}, 0, Is("\\x01\\x0a\n"), Nothing()},
-      {{"reg", "query", "Software\\Quarnel\\Escape", "Title"}, 0, Is("\\x1b]0;owned\\x07\n"), Nothing()},
+      {{"reg", "query", kSample, "Folder", "--view=32"}, 0, Is("REG_SZ  C:\\Program Files (x86)\\Sample\n"), Nothing()},
+      {{"reg", "query", kSample}, 0, Is("REG_SZ  unnamed text\n"), Nothing()},
+      {{"reg", "query", kSample, ""}, 0, Is("REG_SZ  unnamed text\n"), Nothing()},
+      // Numbers in decimal and as Windows' reg shows them; programs get the raw bytes.
+      {{"reg", "query", kSample, "Count"}, 0, Is("REG_DWORD  2561 (0xa01)\n"), Nothing()},
+      {{"reg", "query", kSample, "Big"}, 0, Is("REG_QWORD  4294967298 (0x100000002)\n"), Nothing()},
+      {{"reg", "query", kSample, "Paths"}, 0, Is("REG_MULTI_SZ\n  a\n  bc\n"), Nothing()},
+      {{"reg", "query", kSample, "Blob"}, 0, Is("REG_BINARY  de ad 00 01\n"), Nothing()},
+      {{"reg", "query", kSample, "Expand"}, 0, Is("REG_EXPAND_SZ  %PATH%\n"), Nothing()},
+      {{"reg", "query", "Software\\Quarnel\\Escape", "Title"}, 0, Is("REG_SZ  \\x1b]0;owned\\x07\n"), Nothing()},
+      // What VX_Registry gives the programs is nothing for these: said on stderr.
+      {{"reg", "query", kSample, "Empty"}, 0, Is("REG_SZ  \n"), Has("note: programs reading the value \"Empty\"")},
+      {{"reg", "query", kSample, "Long"}, 0, Has("REG_SZ  xxxx"), Has("longer than 256 bytes")},
+  });
+  Check({
+      {{"reg", "query", kSample, "Paths", "--json"}, 0, Has("\"type\":\"REG_MULTI_SZ\",\"data\":[\"a\",\"bc\"]}"), Nothing()},
+      {{"reg", "query", kSample, "Big", "--json"}, 0, Has("\"type\":\"REG_QWORD\",\"data\":4294967298}"), Nothing()},
+      {{"reg", "query", kSample, "Blob", "--json"}, 0, Has("\"type\":\"REG_BINARY\",\"data\":\"de ad 00 01\"}"), Nothing()},
   });
 }
 
-TEST_F(RegistryCommandsTest, QueryWithoutDataExitsOneNamingTheKey) {
+TEST_F(RegistryCommandsTest, QueryOfWhatIsMissingExitsOneNamingTheKey) {
   Check({
       {{"reg", "query", kSample, "Missing"}, 1, Nothing(),
-       Is("kelmshore reg query: no data in the value \"Missing\" of " + kShown +
-          ": the key or value is missing, empty or longer than 256 bytes\n")},
-      {{"reg", "query", kSample, "Empty"}, 1, Nothing(), Has("the value \"Empty\"")},
-      {{"reg", "query", kSample, "Long"}, 1, Nothing(), Has("the value \"Long\"")},
+       Is("kelmshore reg query: " + kShown + " has no value \"Missing\", or does not exist\n")},
       {{"reg", "query", "Software\\Nowhere"},
        1,
        Nothing(),
-       Has("the unnamed value of HKEY_LOCAL_MACHINE\\Software\\Nowhere")},
+       Has("HKEY_LOCAL_MACHINE\\Software\\Nowhere (64-bit view) has no unnamed value")},
       {{"reg", "query", kSample, "Count", "--view", "32"}, 1, Nothing(), Has("Sample (32-bit view)")},
   });
 }

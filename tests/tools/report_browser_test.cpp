@@ -100,7 +100,7 @@ class ReportBrowserTest : public ToolTest {
 };
 
 TEST_F(ReportBrowserTest, PageShowsEveryModelWithItsCountsAndItsScriptRuns) {
-  const std::string page = WriteReport(kFixtures + "run/run.xml", kBuildDir + "/report.html");
+  const std::string page = WriteReport(kFixtures + "run/run.xml", m_dir.File("run.html"));
   const std::string dom = Chromium(page, {"--dump-dom"});
   EXPECT_EQ(Occurrences(dom, "<tr class=\"model "), 3u) << dom;
   for (const char* row : {

@@ -3,6 +3,7 @@
 #include "json_output.h"
 #include "output.h"
 #include "registry_key.h"
+#include "registry_store.h"
 
 #include <kelmshore/registry/vx_registry.h>
 
@@ -18,26 +19,51 @@ std::vector<Option> ViewOptions() {
 
 Json KeyAsJson(const RegistryKey& key) { return {{"key", StoredText(key.name)}, {"view", key.view}}; }
 
+// A number for a DWORD or QWORD, an array for a multi-string, text for
+// text, and hexadecimal bytes for the rest.
+Json DataAsJson(const TypedValue& value, const std::vector<std::string>& lines) {
+  if (value.type == kRegistryMultiString) {
+    Json strings = Json::array();
+    for (const std::string& line : lines) strings.push_back(StoredText(line));
+    return strings;
+  }
+  std::uint64_t number = 0;
+  if (RegistryNumber(value, number)) return number;
+  return StoredText(lines.empty() ? std::string() : lines[0]);
+}
+
 int RunQuery(const Command& self, const ParsedArguments& arguments) {
   std::string error;
   const auto key = ParseRegistryKey(arguments.operands[0], arguments.Value("--view"), error);
   if (!key) return Report(self, kExitError, error);
   const std::string valueName = arguments.operands.size() > 1 ? arguments.operands[1] : std::string();
-  VX_Registry registry;
-  const CString data = registry.GetRegPath(key->path.c_str(), valueName.c_str(), key->use64BitView);
+  TypedValue value;
+  const bool found = QueryTypedValue(*key, valueName, value);
+  const std::vector<std::string> lines = found ? ValueLines(value) : std::vector<std::string>();
   if (arguments.Has("--json")) {
     Json document = KeyAsJson(*key);
     document["value"] = StoredText(valueName);
-    document["data"] = data.IsEmpty() ? Json(nullptr) : StoredText(data.GetStdString());
+    document["type"] = found ? Json(RegistryTypeName(value.type)) : Json(nullptr);
+    document["data"] = found ? DataAsJson(value, lines) : Json(nullptr);
     PrintJson(document);
   }
-  if (data.IsEmpty()) {
-    const std::string value = valueName.empty() ? "the unnamed value" : "the value " + Quoted(valueName);
-    return Report(self, kExitNo,
-                  "no data in " + value + " of " + Printable(key->shownName) +
-                      ": the key or value is missing, empty or longer than 256 bytes");
+  const std::string named = valueName.empty() ? "the unnamed value" : "the value " + Quoted(valueName);
+  if (!found) return Report(self, kExitNo, Printable(key->shownName) + " has no " + named.substr(4) + ", or does not exist");
+  if (!arguments.Has("--json")) {
+    const bool oneLine = lines.size() == 1 && value.type != kRegistryMultiString;
+    std::printf("%s%s%s\n", RegistryTypeName(value.type).c_str(), oneLine ? "  " : "",
+                oneLine ? Printable(lines[0]).c_str() : "");
+    if (!oneLine) {
+      for (const std::string& line : lines) std::printf("  %s\n", Printable(line).c_str());
+    }
   }
-  if (!arguments.Has("--json")) std::printf("%s\n", Printable(data.GetStdString()).c_str());
+  // What the programs get from it may be less: say so.
+  VX_Registry registry;
+  if (registry.GetRegPath(key->path.c_str(), valueName.c_str(), key->use64BitView).IsEmpty()) {
+    Report(self, kExitDone,
+           "note: programs reading " + named + " with VX_Registry get nothing (empty, starting with a zero byte, or "
+           "longer than 256 bytes)");
+  }
   return kExitDone;
 }
 
@@ -78,11 +104,14 @@ constexpr char kKeyNote[] =
 std::vector<Command> RegistryCommands() {
   return {
       {"reg", "query", "KEY [VALUE]", 1, 2, ViewOptions(), "a value's data",
-       "Prints the data of the value VALUE of KEY, or of its unnamed value when\n"
-       "VALUE is left out, as the library reads it: text as it is stored, other\n"
-       "data as its bytes up to the first zero byte, control bytes shown as \\xNN.\n"
-       "Exit status 1 when there is no data: the key or value is missing, empty,\n"
-       "or longer than the 256 bytes the library reads.\n\n" + std::string(kKeyNote),
+       "Prints the type and the data of the value VALUE of KEY, or of its unnamed\n"
+       "value when VALUE is left out: REG_SZ text as it is stored, a REG_DWORD or\n"
+       "REG_QWORD in decimal and hexadecimal (\"2561 (0xa01)\"), each string of a\n"
+       "REG_MULTI_SZ on a line of its own, other data as hexadecimal bytes;\n"
+       "control bytes are shown as \\xNN. A note on stderr says when programs\n"
+       "reading it with VX_Registry get nothing (it reads at most 256 bytes, up to\n"
+       "the first zero byte). Exit status 1 when the key or value is missing.\n\n" +
+           std::string(kKeyNote),
        RunQuery},
       {"reg", "enum", "KEY", 1, 1, ViewOptions(), "a key's subkeys",
        "Prints the names of KEY's subkeys in the order the registry lists them\n"
