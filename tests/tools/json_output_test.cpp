@@ -94,8 +94,14 @@ TEST_F(JsonOutputTest, RegistryAndCompanion) {
   EXPECT_EQ(RunJson({"companion"}, 1), (Json{{"generation", 0}}));
   const Json explained = RunJson({"companion", "--explain"}, 1);
   EXPECT_EQ(explained["generation"], 0);
-  ASSERT_EQ(explained["steps"].size(), 1u);
-  EXPECT_NE(explained["steps"][0].get<std::string>().find("not installed"), std::string::npos);
+  ASSERT_EQ(explained["steps"].size(), 2u);
+  EXPECT_NE(explained["steps"][1].get<std::string>().find("not installed"), std::string::npos);
+
+  const Json store = RunJson({"reg", "check"}, 0);
+  EXPECT_EQ(store["folder"], m_registryDir);
+  EXPECT_EQ(store["from"], "KELMSHORE_REGISTRY_DIR");
+  EXPECT_EQ(store["files"], (Json{{{"file", m_registryDir + "/50-sample.reg"}, {"read", true}, {"keys", 3},
+                                   {"skipped", Json::array()}}}));
 }
 
 }  // namespace

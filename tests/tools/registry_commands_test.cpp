@@ -1,4 +1,5 @@
 // kelmshore reg: reads of the registry store, through the tool.
+#include "support/special_files.h"
 #include "tools/tool_runner.h"
 
 namespace kelmshore::test {
@@ -80,6 +81,50 @@ TEST_F(RegistryCommandsTest, EnumListsSubkeysSortedIgnoringCase) {
           "has no subkeys, or does not exist\n")},
       {{"reg", "enum", "Software\\Nowhere"}, 1, Nothing(), Has("has no subkeys, or does not exist")},
   });
+}
+
+// The store as the library reads it: the folder and why, every file in
+// order, and every line passed over with its reason.
+TEST_F(RegistryCommandsTest, CheckShowsTheStoreAndEveryLineItPassesOver) {
+  Check({{{"reg", "check"},
+          0,
+          Is("store folder \"" + m_registryDir + "\" (from KELMSHORE_REGISTRY_DIR)\n" + m_registryDir +
+             "/50-sample.reg: read, 5 keys\n"),
+          Nothing()}});
+  AddRegistryFile("60-broken.reg",
+                  "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quarnel\\Broken\r\n"   // line 3
+                  "\"Lost\"=\"under no key\"\r\n"                        // line 4
+                  "[HKEY_CURRENT_USER\\Software\\X]\r\n"                // line 5
+                  "[HKLM\\SOFTWARE\\Quarnel\\Fine]\r\n"
+                  "\"Count\"=dword:xyz\r\n"                              // line 7
+                  "\"Unclosed=x\r\n"                                      // line 8
+                  "\"NoEquals\" \"x\"\r\n"                             // line 9
+                  "stray text\r\n");                                      // line 10
+  WriteFileBytes(m_registryDir + "/70-not-an-export.reg", "just text\n");
+  ASSERT_TRUE(MakeFifo(m_registryDir + "/80-pipe.reg"));
+  const std::string broken = m_registryDir + "/60-broken.reg";
+  Check({{{"reg", "check"},
+          1,
+          Is("store folder \"" + m_registryDir + "\" (from KELMSHORE_REGISTRY_DIR)\n" + m_registryDir +
+             "/50-sample.reg: read, 5 keys\n" + broken + ": read, 1 key\n" + broken +
+             ":3: skipped: the section does not end in ]\n" + broken +
+             ":4: skipped: the value belongs to no key (its section was skipped or deletes the key)\n" + broken +
+             ":5: skipped: the section is not under HKEY_LOCAL_MACHINE\n" + broken +
+             ":7: skipped: the value's data is not valid\n" + broken + ":8: skipped: the value's name is not closed\n" +
+             broken + ":9: skipped: no = follows the value's name\n" + broken +
+             ":10: skipped: the line is no section, value or comment\n" + m_registryDir +
+             "/70-not-an-export.reg: read, 0 keys\n" + m_registryDir +
+             "/70-not-an-export.reg:1: skipped: the file does not start with REGEDIT4 or Windows Registry Editor "
+             "Version 5.00\n" +
+             m_registryDir + "/80-pipe.reg: cannot be read (not a regular file, or not readable): passed over\n"),
+          Nothing()}});
+  m_env["KELMSHORE_REGISTRY_DIR"] = m_dir.File("nowhere");
+  Check({{{"reg", "check"}, 1, Has("the folder cannot be read: the registry holds nothing\n"), Nothing()}});
+  m_env.erase("KELMSHORE_REGISTRY_DIR");
+  Check({{{"reg", "check"},
+          0 + (PathExists("/etc/kelmshore/registry.d") ? 0 : 1),
+          Has("store folder \"/etc/kelmshore/registry.d\" (the default; KELMSHORE_REGISTRY_DIR is not set)\n"),
+          Nothing()}});
 }
 
 TEST_F(RegistryCommandsTest, KeysOutsideTheLocalMachineRootAndUnknownViewsAreRefused) {

@@ -90,6 +90,44 @@ int RunEnum(const Command& self, const ParsedArguments& arguments) {
   return kExitDone;
 }
 
+std::string StoreFolderLine(const StoreReport& store) {
+  return "store folder " + Quoted(store.folder) +
+         (store.fromEnvironment ? " (from KELMSHORE_REGISTRY_DIR)" : " (the default; KELMSHORE_REGISTRY_DIR is not set)");
+}
+
+int RunCheck(const Command&, const ParsedArguments& arguments) {
+  const StoreReport store = InspectStore();
+  bool clean = store.listed;
+  for (const StoreFile& file : store.files) clean = clean && file.read && file.skipped.empty();
+  if (arguments.Has("--json")) {
+    Json document = {{"folder", StoredText(store.folder)},
+                     {"from", store.fromEnvironment ? "KELMSHORE_REGISTRY_DIR" : "default"},
+                     {"folderReadable", store.listed},
+                     {"files", Json::array()}};
+    for (const StoreFile& file : store.files) {
+      Json shown = {{"file", StoredText(file.path)}, {"read", file.read}, {"keys", file.keys}, {"skipped", Json::array()}};
+      for (const StoreLine& line : file.skipped) shown["skipped"].push_back({{"line", line.line}, {"reason", line.reason}});
+      document["files"].push_back(std::move(shown));
+    }
+    PrintJson(document);
+    return clean ? kExitDone : kExitNo;
+  }
+  std::printf("%s\n", StoreFolderLine(store).c_str());
+  if (!store.listed) std::printf("the folder cannot be read: the registry holds nothing\n");
+  if (store.listed && store.files.empty()) std::printf("the folder holds no .reg file: the registry holds nothing\n");
+  for (const StoreFile& file : store.files) {
+    if (!file.read) {
+      std::printf("%s: cannot be read (not a regular file, or not readable): passed over\n", Printable(file.path).c_str());
+      continue;
+    }
+    std::printf("%s: read, %zu key%s\n", Printable(file.path).c_str(), file.keys, file.keys == 1 ? "" : "s");
+    for (const StoreLine& line : file.skipped) {
+      std::printf("%s:%zu: skipped: %s\n", Printable(file.path).c_str(), line.line, line.reason.c_str());
+    }
+  }
+  return clean ? kExitDone : kExitNo;
+}
+
 constexpr char kKeyNote[] =
     "KEY is a path of key names below HKEY_LOCAL_MACHINE, joined by backslashes\n"
     "(quote it for the shell), with or without \"HKLM\\\" in front:\n"
@@ -113,6 +151,16 @@ std::vector<Command> RegistryCommands() {
        "the first zero byte). Exit status 1 when the key or value is missing.\n\n" +
            std::string(kKeyNote),
        RunQuery},
+      {"reg", "check", "", 0, 0, WithJsonOption({}), "the registry store: its folder, files and skipped lines",
+       "Shows the store of registry export files that stands in for the registry\n"
+       "on Linux: the folder read and why that one (KELMSHORE_REGISTRY_DIR, or the\n"
+       "default /etc/kelmshore/registry.d), then every .reg file in the order they\n"
+       "apply, whether it could be read and how many key sections it holds, and\n"
+       "every line the library passes over, as FILE:LINE: skipped: reason.\n"
+       "\n"
+       "Exit status 0 when every file was read whole, 1 when the folder cannot be\n"
+       "read, a file cannot be read, or a line was skipped.",
+       RunCheck},
       {"reg", "enum", "KEY", 1, 1, ViewOptions(), "a key's subkeys",
        "Prints the names of KEY's subkeys in the order the registry lists them\n"
        "(sorted, ignoring case). Exit status 1 when KEY has none or does not exist.\n\n" +

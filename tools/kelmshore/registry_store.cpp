@@ -1,6 +1,13 @@
 #include "registry_store.h"
 
 #include "platform/registry_access.h"
+#include "platform/registry_files.h"
+#include "registry/reg_file.h"
+#include "registry/registry_tree.h"
+
+#include <cstdlib>
+#include <dirent.h>
+#include <memory>
 
 #include <cstdio>
 
@@ -83,6 +90,49 @@ std::vector<std::string> ValueLines(const TypedValue& value) {
   }
   if (value.type == 1 || value.type == 2) return {value.data.substr(0, value.data.find('\0'))};
   return {HexBytes(value.data)};
+}
+
+StoreReport InspectStore() {
+  StoreReport report;
+  report.folder = detail::RegistryStoreFolder();
+  const char* variable = std::getenv("KELMSHORE_REGISTRY_DIR");
+  report.fromEnvironment = variable != nullptr && *variable != '\0' && report.folder == variable;
+  // The listing says nothing of a folder it cannot open: look for itself.
+  if (DIR* folder = ::opendir(report.folder.c_str())) {
+    ::closedir(folder);
+    report.listed = true;
+  }
+  std::string bytes;
+  for (const std::string& path : detail::ListRegistryStoreFiles(report.folder)) {
+    StoreFile file;
+    file.path = path;
+    file.read = detail::ReadRegistryStoreFile(path, bytes);
+    if (file.read) {
+      std::vector<detail::RegFileSkip> skipped;
+      file.keys = detail::ParseRegFile(bytes, &skipped).size();
+      for (detail::RegFileSkip& skip : skipped) file.skipped.push_back({skip.line, std::move(skip.reason)});
+    }
+    report.files.push_back(std::move(file));
+  }
+  return report;
+}
+
+std::string FileThatWritesKey(const std::string& keyPath) {
+  std::vector<std::string> wanted;
+  if (!detail::SplitRegistryKeyPath(keyPath, wanted)) return std::string();
+  for (std::string& name : wanted) name = detail::FoldRegistryName(name);
+  std::string last;
+  std::string bytes;
+  for (const std::string& path : detail::ListRegistryStoreFiles(detail::RegistryStoreFolder())) {
+    if (!detail::ReadRegistryStoreFile(path, bytes)) continue;
+    for (const detail::RegKeyChange& change : detail::ParseRegFile(bytes)) {
+      if (change.remove || change.path.size() != wanted.size()) continue;
+      bool same = true;
+      for (std::size_t i = 0; same && i < wanted.size(); ++i) same = detail::FoldRegistryName(change.path[i]) == wanted[i];
+      if (same) last = path;
+    }
+  }
+  return last;
 }
 
 }  // namespace kelmshore::tool

@@ -32,4 +32,29 @@ inline constexpr std::uint32_t kRegistryMultiString = 7;
 // text as it is, other data as hexadecimal bytes. Not yet made printable.
 std::vector<std::string> ValueLines(const TypedValue& value);
 
+// The store of registry export files that stands in for the registry on
+// Linux, as the library reads it: the folder, why that one, and each file
+// in the order they apply with the lines passed over in it.
+struct StoreLine {
+  std::size_t line;
+  std::string reason;
+};
+struct StoreFile {
+  std::string path;
+  bool read = false;  // false: not a regular file, or not readable
+  std::size_t keys = 0;
+  std::vector<StoreLine> skipped;
+};
+struct StoreReport {
+  std::string folder;
+  bool fromEnvironment = false;  // KELMSHORE_REGISTRY_DIR, else the default
+  bool listed = false;           // false: the folder cannot be read
+  std::vector<StoreFile> files;
+};
+StoreReport InspectStore();
+
+// The last file of the store whose sections write the key (names below the
+// root, as a key path gives them); empty when none does.
+std::string FileThatWritesKey(const std::string& keyPath);
+
 }  // namespace kelmshore::tool
