@@ -1,29 +1,12 @@
 #include "json_output.h"
 
+#include "platform/codepage.h"
 #include "text_decoding.h"
 
 #include <cstdio>
 
 namespace kelmshore::tool {
 namespace {
-
-void AppendUtf8(std::string& out, std::uint32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
 
 std::string Hexadecimal(const std::string& bytes) {
   std::string hex;
@@ -50,7 +33,7 @@ Json StoredText(const std::string& stored) {
     const bool encodable = character.valid && character.code <= 0x10FFFF &&
                            !(character.code >= 0xD800 && character.code <= 0xDFFF);
     exact = exact && encodable;
-    AppendUtf8(text, encodable ? character.code : 0xFFFD);
+    detail::AppendUtf8(text, encodable ? character.code : 0xFFFD);
   }
   if (exact) return text;
   return Json{{"text", text}, {"bytes", Hexadecimal(stored)}};
