@@ -68,9 +68,7 @@ std::optional<std::string> StylesheetHref(const xmlDoc& document) {
   return std::nullopt;
 }
 
-StylesheetOutcome Failed(ExitCode code, std::string problem, std::string diagnostics = std::string()) {
-  return {code, std::string(), {std::move(problem)}, std::move(diagnostics)};
-}
+StylesheetOutcome Failed(ExitCode code, std::string problem) { return {code, std::string(), {std::move(problem)}, ""}; }
 
 // The transform itself, inside the sandbox.
 StylesheetOutcome Transform(const StylesheetSandbox& sandbox, xmlDoc& log, const std::string& logPath,
