@@ -3,6 +3,7 @@
 // srcText).
 #include "xml_test_support.h"
 
+#include "platform/codepage.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,9 @@ namespace {
 using kelmshore::test::NewDocument;
 using kelmshore::test::TempDir;
 using kelmshore::test::WriteFileBytes;
+
+// Narrow text crosses in the active code page; the documents here are UTF-8.
+std::string Narrow(const std::string& utf8) { return kelmshore::detail::FromUtf8(utf8); }
 
 struct Case {
   const char* what;
@@ -44,14 +48,14 @@ TEST(ParseErrorTest, AFailedLoadSaysWhereTheFaultIs) {
         WriteFileBytes(dir.File("bad.xml"), c.xml);
         EXPECT_FALSE(document.Load(dir.File("bad.xml").c_str()));
       } else {
-        EXPECT_FALSE(document.LoadXML(c.xml.c_str()));
+        EXPECT_FALSE(document.LoadXML(Narrow(c.xml).c_str()));
       }
       CXMLDOMParseError error = document.GetParseError();
       EXPECT_NE(error.GetErrorCode(), 0);
       EXPECT_EQ(error.GetLine(), c.line);
       EXPECT_EQ(error.GetLinepos(), c.linepos);
       EXPECT_EQ(error.GetFilepos(), c.filepos);
-      EXPECT_EQ(std::string(error.GetSrcText()), c.srcText);
+      EXPECT_EQ(std::string(error.GetSrcText()), Narrow(c.srcText));
       if (c.reason != nullptr) {
         EXPECT_EQ(std::string(error.GetReason()), c.reason);
       }
@@ -83,9 +87,9 @@ TEST(ParseErrorTest, TheTextOfALongLineIsCut) {
   for (int i = 0; i < 2000; ++i) xml += "\xc3\xa9";
   xml += "</x>";
   CXMLDOMDocument2 document = NewDocument();
-  EXPECT_FALSE(document.LoadXML(xml.c_str()));
+  EXPECT_FALSE(document.LoadXML(Narrow(xml).c_str()));
   const std::string text(document.GetParseError().GetSrcText());
-  EXPECT_EQ(text, xml.substr(0, 1023));  // 3 + 510 whole characters
+  EXPECT_EQ(text, Narrow(xml.substr(0, 1023)));  // 3 + 510 whole characters
   EXPECT_EQ(document.GetParseError().GetLinepos(), 2006);  // the name of the end tag
 }
 
