@@ -1,6 +1,6 @@
 # Thin front for the CMake presets. `make demo` runs the example processing run,
 # `make test` builds and runs the whole suite.
-.PHONY: all deps build test demo asan release bench install package clean fuzz fuzz-smoke valgrind \
+.PHONY: all deps build test demo asan release bench install package lintian clean fuzz fuzz-smoke valgrind \
         windows-deps windows test-windows
 
 PACKAGES_SCRIPT := cmake/ensure-packages.sh
@@ -16,13 +16,20 @@ build/debug/build.ninja: | deps
 build: build/debug/build.ninja
 	cmake --build --preset debug
 
+# What the suite needs beyond the build, so that no case skips: Chromium for
+# the report's browser check and the code-page locales (cmake/ensure-locales.sh).
+TEST_PACKAGES := chromium
 test: build
+	@$(PACKAGES_SCRIPT) $(TEST_PACKAGES)
+	@cmake/ensure-locales.sh
 	ctest --preset debug
 
 demo: build
 	./build/debug/examples/processing_run/processing_run
 
 asan: deps
+	@$(PACKAGES_SCRIPT) $(TEST_PACKAGES)
+	@cmake/ensure-locales.sh
 	cmake --preset asan
 	cmake --build --preset asan
 	ctest --preset asan
@@ -71,14 +78,22 @@ PREFIX ?= /usr/local
 install: release
 	cmake --install build/release --prefix $(PREFIX)
 
-# The Debian package, from the release build: build/release/kelmshore_*.deb.
-# cpack reads the package's dependencies with dpkg-shlibdeps (dpkg-dev).
-package: release
-	@command -v dpkg-shlibdeps >/dev/null || { \
-	  if [ "$$(id -u)" -ne 0 ]; then echo "missing packages; run: sudo apt-get install -y dpkg-dev" >&2; exit 1; fi; \
-	  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends dpkg-dev >/dev/null \
-	    || { apt-get update >/dev/null && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends dpkg-dev >/dev/null; }; }
-	cd build/release && cpack -G DEB
+# The Debian packages, from the package preset: build/package/*.deb
+# (libkelmshore1, libkelmshore-dev, kelmshore-tools; the debug symbols in
+# build/package/debug-symbols/).
+# cpack reads the packages' dependencies with dpkg-shlibdeps (dpkg-dev) and
+# the binaries' kinds with file; binutils splits the debug symbols off.
+# make lintian checks the packages: no error and no warning.
+package: deps
+	@$(PACKAGES_SCRIPT) dpkg-dev file binutils
+	cmake --preset package
+	cmake --build --preset package
+	rm -f build/package/*.deb
+	cd build/package && cpack -G DEB
+
+lintian: package
+	@cmake/ensure-packages.sh lintian
+	lintian --fail-on error,warning build/package/*.deb
 
 # The Windows DLL and test programs for i686 and x86_64 (mingw-w64), and
 # both suites run under Wine, each in a prefix of its own.

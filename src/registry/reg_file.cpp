@@ -98,8 +98,8 @@ bool ReadQuoted(std::string_view& text, std::string& out) {
 
 class Parser {
  public:
-  Parser(std::vector<std::string_view> lines, std::size_t firstLine, Format format)
-      : m_lines(std::move(lines)), m_next(firstLine), m_format(format) {}
+  Parser(std::vector<std::string_view> lines, std::size_t firstLine, Format format, std::vector<RegFileSkip>* skipped)
+      : m_lines(std::move(lines)), m_next(firstLine), m_format(format), m_skipped(skipped) {}
 
   std::vector<RegKeyChange> Run() {
     while (m_next < m_lines.size()) {
@@ -108,23 +108,31 @@ class Parser {
       if (line.find('\0') != std::string_view::npos) {
         // No export writes a zero character; such a section names no key.
         if (line.front() == '[') m_inKey = false;
+        Skip(m_next - 1, "the line holds a zero character");
         continue;
       }
       if (line.front() == '[') {
         ReadSection(line);
       } else if (line.front() == '"' || line.front() == '@') {
         ReadValue(line);
+      } else {
+        Skip(m_next - 1, "the line is no section, value or comment");
       }
     }
     return std::move(m_changes);
   }
 
  private:
+  void Skip(std::size_t index, const char* reason) {
+    if (m_skipped != nullptr) m_skipped->push_back({index + 1, reason});
+  }
+
   void ReadSection(std::string_view line) {
     // Until a good section follows, values belong to no key.
     m_inKey = false;
+    const std::size_t index = m_next - 1;
     line = TrimRight(line);
-    if (line.size() < 2 || line.back() != ']') return;
+    if (line.size() < 2 || line.back() != ']') return Skip(index, "the section does not end in ]");
     std::string_view inner = line.substr(1, line.size() - 2);
     RegKeyChange change;
     if (!inner.empty() && inner.front() == '-') {
@@ -133,25 +141,31 @@ class Parser {
     }
     const std::size_t slash = inner.find('\\');
     const std::string_view root = inner.substr(0, slash);
-    if (!EqualsNoCase(root, "HKEY_LOCAL_MACHINE") && !EqualsNoCase(root, "HKLM")) return;
-    if (slash != std::string_view::npos && !SplitRegistryKeyPath(inner.substr(slash + 1), change.path)) return;
-    if (change.remove && change.path.empty()) return;  // the root itself stays
+    if (!EqualsNoCase(root, "HKEY_LOCAL_MACHINE") && !EqualsNoCase(root, "HKLM")) {
+      return Skip(index, "the section is not under HKEY_LOCAL_MACHINE");
+    }
+    if (slash != std::string_view::npos && !SplitRegistryKeyPath(inner.substr(slash + 1), change.path)) {
+      return Skip(index, "the key path holds an empty name or is deeper than the registry allows");
+    }
+    if (change.remove && change.path.empty()) return Skip(index, "the root cannot be deleted");
     m_inKey = !change.remove;
     m_changes.push_back(std::move(change));
   }
 
   void ReadValue(std::string_view line) {
+    const std::size_t index = m_next - 1;
     RegValueChange change;
     if (line.front() == '@') {
       line.remove_prefix(1);
     } else if (!ReadQuoted(line, change.name)) {
-      return;
+      return Skip(index, "the value's name is not closed");
     }
     line = TrimLeft(line);
-    if (line.empty() || line.front() != '=') return;
+    if (line.empty() || line.front() != '=') return Skip(index, "no = follows the value's name");
     // Read the data even outside a key, so that its continuation lines are
     // not taken for lines of their own.
-    if (!ReadData(TrimLeft(line.substr(1)), change.value) || !m_inKey) return;
+    if (!ReadData(TrimLeft(line.substr(1)), change.value)) return Skip(index, "the value's data is not valid");
+    if (!m_inKey) return Skip(index, "the value belongs to no key (its section was skipped or deletes the key)");
     m_changes.back().values.push_back(std::move(change));
   }
 
@@ -232,6 +246,7 @@ class Parser {
   Format m_format;
   std::vector<RegKeyChange> m_changes;
   bool m_inKey = false;  // values go to the last change
+  std::vector<RegFileSkip>* m_skipped;
 };
 
 }  // namespace
@@ -255,7 +270,7 @@ bool SplitRegistryKeyPath(std::string_view path, std::vector<std::string>& names
   return names.size() <= kMaxKeyDepth;
 }
 
-std::vector<RegKeyChange> ParseRegFile(std::string_view bytes) {
+std::vector<RegKeyChange> ParseRegFile(std::string_view bytes, std::vector<RegFileSkip>* skipped) {
   const std::string text = DecodeRegFileText(bytes);
   std::vector<std::string_view> lines = SplitLines(text);
   std::size_t first = 0;
@@ -268,9 +283,10 @@ std::vector<RegKeyChange> ParseRegFile(std::string_view bytes) {
   } else if (header == kHeaderVersion5) {
     format = Format::Version5;
   } else {
+    if (skipped != nullptr) skipped->push_back({first + 1, "the file does not start with REGEDIT4 or " + std::string(kHeaderVersion5)});
     return {};
   }
-  return Parser(std::move(lines), first + 1, format).Run();
+  return Parser(std::move(lines), first + 1, format, skipped).Run();
 }
 
 }  // namespace kelmshore::detail

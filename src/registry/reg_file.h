@@ -37,10 +37,17 @@ struct RegKeyChange {
   std::vector<RegValueChange> values;
 };
 
+// A line the reader passed over, for diagnostics: its number (from 1) and why.
+struct RegFileSkip {
+  std::size_t line;
+  std::string reason;
+};
+
 // The file's changes in the order they apply. Sections of other roots and
 // malformed lines are skipped (a malformed section line drops the values
-// under it); a file without one of the two headers gives nothing.
-std::vector<RegKeyChange> ParseRegFile(std::string_view bytes);
+// under it), and listed in skipped when it is given; a file without one of
+// the two headers gives nothing.
+std::vector<RegKeyChange> ParseRegFile(std::string_view bytes, std::vector<RegFileSkip>* skipped = nullptr);
 
 // Splits a backslash-separated key path into its names. False when a name is
 // empty (a single trailing backslash is allowed) or the path is deeper than

@@ -39,17 +39,25 @@ class ReplacementSink final : public OutputSink {
 
 class ParseErrorObject final : public CountedObject<IXMLDOMParseError, ParseErrorSurface<IXMLDOMParseError>> {
  public:
-  ParseErrorObject(long code, std::string reason) : m_code(code), m_reason(std::move(reason)) {}
-  HRESULT KELMSHORE_COM_CALL get_errorCode(long* code) override {
-    if (code == nullptr) return E_POINTER;
-    *code = m_code;
-    return S_OK;
-  }
+  ParseErrorObject(long code, std::string reason, ParsePosition position)
+      : m_code(code), m_reason(std::move(reason)), m_position(std::move(position)) {}
+  HRESULT KELMSHORE_COM_CALL get_errorCode(long* code) override { return GiveLong(m_code, code); }
   HRESULT KELMSHORE_COM_CALL get_reason(BSTR* reason) override { return GiveString(m_reason, reason); }
+  HRESULT KELMSHORE_COM_CALL get_line(long* line) override { return GiveLong(m_position.line, line); }
+  HRESULT KELMSHORE_COM_CALL get_linepos(long* column) override { return GiveLong(m_position.linepos, column); }
+  HRESULT KELMSHORE_COM_CALL get_filepos(long* offset) override { return GiveLong(m_position.filepos, offset); }
+  HRESULT KELMSHORE_COM_CALL get_srcText(BSTR* text) override { return GiveString(m_position.srcText, text); }
 
  private:
+  static HRESULT GiveLong(long value, long* out) {
+    if (out == nullptr) return E_POINTER;
+    *out = value;
+    return S_OK;
+  }
+
   long m_code;
   std::string m_reason;
+  ParsePosition m_position;
 };
 
 class DocumentObject final
@@ -121,7 +129,7 @@ class DocumentObject final
   HRESULT LoadPath(std::string_view path, VARIANT_BOOL* loaded) {
     FileBytes bytes;
     const int rc = ReadWholeFile(FileNameFromUtf8(path), bytes);
-    if (rc != 0) return Loaded(ParseOutcome{nullptr, static_cast<long>(0x800C0005L), "the file could not be read"}, loaded);
+    if (rc != 0) return Loaded(ParseOutcome{nullptr, static_cast<long>(0x800C0005L), "the file could not be read", {}}, loaded);
     return Loaded(ParseDocument(bytes, m_preserveWhiteSpace), loaded);
   }
   HRESULT KELMSHORE_COM_CALL loadXML(ComText xml, VARIANT_BOOL* loaded) override {
@@ -162,7 +170,7 @@ class DocumentObject final
 
   HRESULT KELMSHORE_COM_CALL get_parseError(IXMLDOMParseError** error) override {
     if (error == nullptr) return E_POINTER;
-    *error = new ParseErrorObject(m_errorCode, m_errorReason);
+    *error = new ParseErrorObject(m_errorCode, m_errorReason, m_errorPosition);
     return S_OK;
   }
   HRESULT KELMSHORE_COM_CALL get_async(VARIANT_BOOL* async) override { return GiveFlag(m_async, async); }
@@ -227,6 +235,7 @@ class DocumentObject final
     m_tree->SetDocument(this);
     m_errorCode = outcome.errorCode;
     m_errorReason = std::move(outcome.reason);
+    m_errorPosition = std::move(outcome.position);
     if (loaded != nullptr) *loaded = outcome.tree != nullptr ? VARIANT_TRUE : VARIANT_FALSE;
     return outcome.tree != nullptr ? S_OK : S_FALSE;
   }
@@ -244,6 +253,7 @@ class DocumentObject final
   bool m_preserveWhiteSpace = false;
   long m_errorCode = 0;
   std::string m_errorReason;
+  ParsePosition m_errorPosition;
 };
 
 }  // namespace

@@ -576,6 +576,29 @@ CString CXMLDOMParseError::GetReason() {
   return GetString([&](BSTR* out) { return error->get_reason(out); });
 }
 
+long CXMLDOMParseError::GetLine() {
+  long line = 0;
+  Check(Held(*this)->get_line(&line));
+  return line;
+}
+
+long CXMLDOMParseError::GetLinepos() {
+  long column = 0;
+  Check(Held(*this)->get_linepos(&column));
+  return column;
+}
+
+long CXMLDOMParseError::GetFilepos() {
+  long offset = 0;
+  Check(Held(*this)->get_filepos(&offset));
+  return offset;
+}
+
+CString CXMLDOMParseError::GetSrcText() {
+  IXMLDOMParseError* error = Held(*this);
+  return GetString([&](BSTR* out) { return error->get_srcText(out); });
+}
+
 // ---- Special members, the same for every wrapper class
 
 #define KELMSHORE_XML_WRAPPER_SPECIALS(Class, Interface, Base)                                       \

@@ -95,7 +95,8 @@ struct TreeDropper {
 class MarkupParser {
  public:
   MarkupParser(std::string_view text, bool preserveWhiteSpace, const std::string* readAs)
-      : m_at(text.data()), m_end(text.data() + text.size()), m_preserve(preserveWhiteSpace), m_readAs(readAs) {}
+      : m_text(text), m_at(text.data()), m_end(text.data() + text.size()), m_preserve(preserveWhiteSpace),
+        m_readAs(readAs) {}
 
   ParseOutcome Run() {
     std::unique_ptr<Tree, TreeDropper> tree(Tree::Create());
@@ -104,6 +105,7 @@ class MarkupParser {
     if (!ReadDocument()) {
       outcome.errorCode = kParseFailed;
       outcome.reason = std::move(m_reason);
+      outcome.position = PositionIn(m_text, static_cast<std::size_t>(m_failedAt - m_text.data()));
       return outcome;
     }
     outcome.tree = tree.release();
@@ -113,6 +115,7 @@ class MarkupParser {
  private:
   bool Fail(const char* reason) {
     m_reason = reason;
+    m_failedAt = m_at;
     return false;
   }
 
@@ -508,8 +511,10 @@ class MarkupParser {
     return true;
   }
 
+  std::string_view m_text;
   const char* m_at;
   const char* m_end;
+  const char* m_failedAt = nullptr;  // where the fault was found
   bool m_preserve;
   const std::string* m_readAs;
   Tree* m_tree = nullptr;

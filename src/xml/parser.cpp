@@ -70,6 +70,29 @@ ParseOutcome ParseDocument(FileBytes& file, bool preserveWhiteSpace) {
   return ParseMarkup(utf8, preserveWhiteSpace, &encoding);
 }
 
+ParsePosition PositionIn(std::string_view text, std::size_t offset) {
+  if (offset > text.size()) offset = text.size();
+  const std::size_t lineStart = offset == 0 ? 0 : text.rfind('\n', offset - 1) + 1;  // npos + 1 is 0
+  std::size_t lineEnd = text.find_first_of("\r\n", lineStart);
+  if (lineEnd == std::string_view::npos) lineEnd = text.size();
+  ParsePosition position;
+  position.line = 1;
+  for (std::size_t i = 0; i < lineStart; ++i) position.line += text[i] == '\n' ? 1 : 0;
+  position.linepos = 1;
+  for (std::size_t i = lineStart; i < offset; ++i) {
+    position.linepos += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 ? 1 : 0;
+  }
+  position.filepos = static_cast<long>(offset);
+  std::size_t length = lineEnd - lineStart;
+  if (length > kMaxSourceText) {
+    length = kMaxSourceText;
+    // Cut at a character's start.
+    while (length > 0 && (static_cast<unsigned char>(text[lineStart + length]) & 0xC0) == 0x80) --length;
+  }
+  position.srcText = std::string(text.substr(lineStart, length));
+  return position;
+}
+
 int ReadWholeFile(const std::string& path, FileBytes& bytes) {
   NativeHandle raw = kNoHandle;
   FileOpenRequest request;

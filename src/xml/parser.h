@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace kelmshore::detail {
 
@@ -17,11 +18,27 @@ inline constexpr int kMaxElementDepth = 256;
 // The error of every document that is not well formed.
 inline constexpr long kParseFailed = static_cast<long>(0xC00CE500L);
 
+// Where a load failed: the line and the column (from 1, the column in
+// characters), the byte offset in the text as parsed (UTF-8), and the text
+// of the line (UTF-8, at most kMaxSourceText bytes of it). All 0 and empty
+// when the failure has no place (an encoding that cannot be read).
+struct ParsePosition {
+  long line = 0;
+  long linepos = 0;
+  long filepos = 0;
+  std::string srcText;
+};
+inline constexpr std::size_t kMaxSourceText = 1024;
+
 struct ParseOutcome {
   Tree* tree = nullptr;  // held once for the caller on success
   long errorCode = 0;    // an HRESULT-style code, 0 on success
   std::string reason;    // UTF-8
+  ParsePosition position;
 };
+
+// The position of the byte at offset in the UTF-8 text.
+ParsePosition PositionIn(std::string_view text, std::size_t offset);
 
 // The bytes of a file. The memory is not cleared before the read fills it:
 // a large log would be written twice.

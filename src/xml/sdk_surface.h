@@ -175,10 +175,6 @@ template <class I>
 class ParseErrorSurface : public DispatchSurface<I> {
  public:
   HRESULT STDMETHODCALLTYPE get_url(BSTR*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE get_srcText(BSTR*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE get_line(long*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE get_linepos(long*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE get_filepos(long*) override { return E_NOTIMPL; }
 
  protected:
   ~ParseErrorSurface() = default;

@@ -82,7 +82,8 @@ TEST_F(CompanionCommandTest, NoRegistrationAtAll) {
   ASSERT_EQ(LibraryGeneration(), 0);
   Check({{{"companion", "--explain"},
           1,
-          Is("key HKEY_LOCAL_MACHINE\\Software\\Quarnel\\Lindqvart (64-bit view): "
+          Is("registry store \"" + m_registryDir + "\" (from KELMSHORE_REGISTRY_DIR), 0 files\n"
+             "key HKEY_LOCAL_MACHINE\\Software\\Quarnel\\Lindqvart (64-bit view): "
              "missing or without subkeys: not installed\n0\n"),
           Nothing()}});
 }
@@ -90,11 +91,15 @@ TEST_F(CompanionCommandTest, NoRegistrationAtAll) {
 TEST_F(CompanionCommandTest, ExplanationShowsEveryStep) {
   WriteFileBytes(ProgramFile(), "program");
   Register(kProductCode, Values(ProgramFile(), "10.09.00.12"));
+  // A later file that only touches another key does not take the registration over.
+  AddRegistryFile("90-other.reg", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quarnel\\Other]\r\n");
   Check({{{"companion", "--explain"},
           0,
-          Is("key HKEY_LOCAL_MACHINE\\Software\\Quarnel\\Lindqvart (64-bit view): first subkey \"" +
+          Is("registry store \"" + m_registryDir + "\" (from KELMSHORE_REGISTRY_DIR), 2 files\n"
+             "key HKEY_LOCAL_MACHINE\\Software\\Quarnel\\Lindqvart (64-bit view): first subkey \"" +
              std::string(kProductCode) + "\"\n"
              "first subkey is the product code " + kProductCode + "\n"
+             "the registration comes from \"" + m_registryDir + "/50-lindqvart.reg\"\n"
              "ApplicationPath: \"" + ProgramFile() + "\"\n"
              "Version: \"10.09.00.12\", fields 10 9 0 12\n"
              "program file can be opened\n"

@@ -45,7 +45,8 @@ std::string Joined(const std::vector<std::string>& args) {
 }  // namespace
 
 int RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-               const std::string& outFile, const std::string& errFile, int timeoutSeconds) {
+               const std::string& outFile, const std::string& errFile, int timeoutSeconds,
+               const std::string& inputFile) {
   std::vector<std::string> argvStrings = argv;
   std::vector<char*> argvPointers;
   for (std::string& arg : argvStrings) argvPointers.push_back(arg.data());
@@ -57,7 +58,7 @@ int RunProgram(const std::vector<std::string>& argv, const std::vector<std::stri
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 0, inputFile.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawnattr_t attributes;
@@ -115,7 +116,7 @@ ToolResult ToolTest::Run(const std::vector<std::string>& args) const {
   const std::string outFile = m_dir.File("tool.out");
   const std::string errFile = m_dir.File("tool.err");
   ToolResult result;
-  result.exitCode = RunProgram(argv, environment, outFile, errFile);
+  result.exitCode = RunProgram(argv, environment, outFile, errFile, kRunTimeoutSeconds, m_stdin);
   result.out = ReadFileBytes(outFile);
   result.err = ReadFileBytes(errFile);
   std::filesystem::remove(outFile);

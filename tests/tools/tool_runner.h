@@ -35,11 +35,12 @@ struct ToolCase {
 };
 
 // Runs a program (looked up on PATH when the name has no slash) with stdin
-// from /dev/null and stdout and stderr into files. With a timeout the
+// from inputFile and stdout and stderr into files. With a timeout the
 // program runs in a process group of its own, killed whole when it is up.
 // The exit code, or -1 when it did not exit normally or could not start.
 int RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-               const std::string& outFile, const std::string& errFile, int timeoutSeconds = 0);
+               const std::string& outFile, const std::string& errFile, int timeoutSeconds = 0,
+               const std::string& inputFile = "/dev/null");
 
 // A temporary home for the tool: its application data, program data and
 // registry store live in it, and none of the caller's variables that choose
@@ -48,7 +49,10 @@ class ToolTest : public ::testing::Test {
  protected:
   ToolTest();
 
+  // Each run is killed, and fails the test, after kRunTimeoutSeconds: a tool
+  // that blocks must not hang the suite.
   ToolResult Run(const std::vector<std::string>& args) const;
+  static constexpr int kRunTimeoutSeconds = 60;
   // Runs every case in order and checks its exit code and output.
   void Check(const std::vector<ToolCase>& cases) const;
 
@@ -62,6 +66,7 @@ class ToolTest : public ::testing::Test {
   std::string m_dataHome = m_dir.File("data");
   std::string m_registryDir = m_dir.File("registry");
   std::map<std::string, std::string> m_env;  // set for the tool on top of the test's own
+  std::string m_stdin = "/dev/null";         // the file the tool reads as standard input
 };
 
 }  // namespace kelmshore::test

@@ -11,16 +11,16 @@ TEST_F(UsageTest, EveryCommandHasHelpOnStdout) {
       {{"--help"}, 0, Has("usage: kelmshore COMMAND"), Nothing()},
       {{"help"}, 0, Has("  mru check "), Nothing()},
       {{"--version"}, 0, Has("kelmshore 1."), Nothing()},
-      {{"paths", "--help"}, 0, Has("usage: kelmshore paths\n"), Nothing()},
+      {{"paths", "--help"}, 0, Has("usage: kelmshore paths [--json]\n"), Nothing()},
       {{"mru", "--help"}, 0, Has("  kelmshore mru add PATH [--checked] [--companion] [--max N]\n"), Nothing()},
-      {{"mru", "list", "--help"}, 0, Has("usage: kelmshore mru list [--companion] [--max N]\n"), Nothing()},
+      {{"mru", "list", "--help"}, 0, Has("usage: kelmshore mru list [--companion] [--max N] [--json]\n"), Nothing()},
       {{"mru", "add", "-h"}, 0, Has("usage: kelmshore mru add PATH"), Nothing()},
       {{"mru", "remove", "--help"}, 0, Has("usage: kelmshore mru remove PATH"), Nothing()},
       {{"mru", "check", "/m/a.dat", "--help"}, 0, Has("usage: kelmshore mru check PATH"), Nothing()},
-      {{"reg", "--help"}, 0, Has("  kelmshore reg query KEY [VALUE] [--view 32|64]\n"), Nothing()},
+      {{"reg", "--help"}, 0, Has("  kelmshore reg query KEY [VALUE] [--view 32|64] [--json]\n"), Nothing()},
       {{"reg", "query", "--help"}, 0, Has("--view 32|64"), Nothing()},
       {{"reg", "enum", "--help"}, 0, Has("usage: kelmshore reg enum KEY"), Nothing()},
-      {{"companion", "--help"}, 0, Has("usage: kelmshore companion [--explain]\n"), Nothing()},
+      {{"companion", "--help"}, 0, Has("usage: kelmshore companion [--explain] [--json]\n"), Nothing()},
   });
 }
 

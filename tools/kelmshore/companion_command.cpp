@@ -1,6 +1,7 @@
 // kelmshore companion: which generation of the companion product is installed.
 #include "command.h"
 #include "companion_explanation.h"
+#include "json_output.h"
 #include "output.h"
 
 #include <kelmshore/registry/companion.h>
@@ -12,9 +13,18 @@ namespace {
 
 int RunCompanion(const Command& self, const ParsedArguments& arguments) {
   const int generation = GetInstalledLindqvartGen();
+  const bool json = arguments.Has("--json");
+  Json document = {{"generation", generation}};
   if (arguments.Has("--explain")) {
     const CompanionExplanation explanation = ExplainCompanion();
-    for (const std::string& step : explanation.steps) std::printf("%s\n", step.c_str());
+    document["steps"] = Json::array();
+    for (const std::string& step : explanation.steps) {
+      if (json) {
+        document["steps"].push_back(StoredText(step));
+      } else {
+        std::printf("%s\n", step.c_str());
+      }
+    }
     // The registry store is read afresh at every call, so a file changed
     // in between can make the two disagree; never show a wrong reason.
     if (explanation.generation != generation) {
@@ -23,7 +33,11 @@ int RunCompanion(const Command& self, const ParsedArguments& arguments) {
                         std::to_string(explanation.generation) + ": did the registration change meanwhile?");
     }
   }
-  std::printf("%d\n", generation);
+  if (json) {
+    PrintJson(document);
+  } else {
+    std::printf("%d\n", generation);
+  }
   return generation > 0 ? kExitDone : kExitNo;
 }
 
@@ -31,7 +45,7 @@ int RunCompanion(const Command& self, const ParsedArguments& arguments) {
 
 std::vector<Command> CompanionCommands() {
   return {{nullptr, "companion", "", 0, 0,
-           {{"--explain", nullptr, "show each step of the decision before the generation"}},
+           WithJsonOption({{"--explain", nullptr, "show each step of the decision before the generation"}}),
            "the installed generation of Lindqvart",
            "Prints the generation of the installed companion product Lindqvart, as the\n"
            "library decides it: 2 for version 10.9 or later, 1 for 10.5 to 10.8, 0 when\n"

@@ -1,6 +1,7 @@
 #include "companion_explanation.h"
 
 #include "output.h"
+#include "registry_store.h"
 
 #include <kelmshore/registry/companion.h>
 #include <kelmshore/registry/vx_registry.h>
@@ -30,6 +31,10 @@ CompanionExplanation ExplainCompanion() {
   VX_Registry registry;
   const std::string key = std::string("HKEY_LOCAL_MACHINE\\") + kRegistrationKey + " (64-bit view)";
 
+  const StoreReport store = InspectStore();
+  explanation.steps.push_back("registry store " + Quoted(store.folder) +
+                              (store.fromEnvironment ? " (from KELMSHORE_REGISTRY_DIR)" : " (the default)") + ", " +
+                              std::to_string(store.files.size()) + " file" + (store.files.size() == 1 ? "" : "s"));
   const CString installation = registry.EnumReg(kRegistrationKey, 0, k64BitView);
   if (installation.IsEmpty()) {
     return Conclude(explanation, "key " + key + ": missing or without subkeys: not installed", 0);
@@ -42,6 +47,8 @@ CompanionExplanation ExplainCompanion() {
                     0);
   }
   explanation.steps.push_back(std::string("first subkey is the product code ") + kProductCode);
+  const std::string source = FileThatWritesKey(std::string(kRegistrationKey) + "\\" + installation.GetStdString());
+  if (!source.empty()) explanation.steps.push_back("the registration comes from " + Quoted(source));
 
   const CString installationKey = CString(kRegistrationKey) + "\\" + installation;
   const CString applicationPath = registry.GetRegPath(installationKey, "ApplicationPath", k64BitView);

@@ -37,28 +37,71 @@ constexpr char kHead[] =
     "tr.other td.type { color: #555; font-weight: normal; }\n"
     "#filter { margin: 1.5em 0 0; padding: .5em .8em; background: #f4f4f4; border: 1px solid #ddd; }\n"
     "#filter label { margin-right: 1.2em; }\n"
+    "#filter input[type=search] { margin: 0 1.2em 0 .4em; min-width: 16em; }\n"
     "#shown { color: #666; }\n"
-    ".none { color: #666; font-style: italic; }\n"
+    ".none, .filtered { color: #666; font-style: italic; }\n"
+    "tfoot td { font-weight: bold; background: #f4f4f4; }\n"
+    ".verdict.ok { color: #17662a; }\n"
+    ".verdict.warnings { color: #8a6d00; }\n"
+    ".verdict.errors, .verdict.failed { color: #a11; }\n"
     "</style>\n";
 
-// Hides the message rows of the kinds not ticked, and says how many show.
+// Shows the messages the filter, the search and the order ask for, says
+// how many show, and notes a model whose messages are all hidden. The view
+// can also be given in the page's address: #q=TEXT&show=error,warning&order=errors.
 constexpr char kScript[] =
     "<script>\n"
     "(function () {\n"
-    "  var boxes = document.querySelectorAll('#filter input');\n"
-    "  var rows = document.querySelectorAll('tr.message');\n"
+    "  var boxes = document.querySelectorAll('#filter input[type=checkbox]');\n"
+    "  var search = document.getElementById('search');\n"
+    "  var order = document.getElementById('order');\n"
+    "  var rows = Array.prototype.slice.call(document.querySelectorAll('tr.message'));\n"
+    "  var rank = { error: 0, warning: 1, other: 2 };\n"
+    "  rows.forEach(function (row, i) { row.dataset.index = i; });\n"
+    "  function fromAddress() {\n"
+    "    var view = new URLSearchParams(location.hash.slice(1));\n"
+    "    if (view.has('q')) search.value = view.get('q');\n"
+    "    if (view.has('order')) order.value = view.get('order');\n"
+    "    if (view.has('show')) {\n"
+    "      var kinds = view.get('show').split(',');\n"
+    "      boxes.forEach(function (box) { box.checked = kinds.indexOf(box.value) >= 0; });\n"
+    "    }\n"
+    "  }\n"
+    "  function arrange() {\n"
+    "    document.querySelectorAll('table.messages tbody').forEach(function (body) {\n"
+    "      var own = Array.prototype.slice.call(body.children);\n"
+    "      own.sort(function (a, b) {\n"
+    "        var byKind = order.value === 'errors' ? rank[a.dataset.kind] - rank[b.dataset.kind] : 0;\n"
+    "        return byKind || a.dataset.index - b.dataset.index;\n"
+    "      });\n"
+    "      own.forEach(function (row) { body.appendChild(row); });\n"
+    "    });\n"
+    "  }\n"
     "  function apply() {\n"
     "    var show = {};\n"
     "    boxes.forEach(function (box) { show[box.value] = box.checked; });\n"
+    "    var text = search.value.toLowerCase();\n"
     "    var shown = 0;\n"
     "    rows.forEach(function (row) {\n"
-    "      row.hidden = !show[row.dataset.kind];\n"
+    "      var found = !text || row.querySelector('td.text').textContent.toLowerCase().indexOf(text) >= 0;\n"
+    "      row.hidden = !(show[row.dataset.kind] && found);\n"
     "      if (!row.hidden) shown++;\n"
+    "    });\n"
+    "    document.querySelectorAll('section.model').forEach(function (section) {\n"
+    "      var table = section.querySelector('table.messages');\n"
+    "      if (!table) return;\n"
+    "      var none = !section.querySelector('tr.message:not([hidden])');\n"
+    "      table.hidden = none;\n"
+    "      section.querySelector('.filtered').hidden = !none;\n"
     "    });\n"
     "    document.getElementById('shown').textContent = 'showing ' + shown + ' of ' + rows.length + ' messages';\n"
     "  }\n"
-    "  boxes.forEach(function (box) { box.addEventListener('change', apply); });\n"
+    "  fromAddress();\n"
+    "  arrange();\n"
     "  apply();\n"
+    "  boxes.forEach(function (box) { box.addEventListener('change', apply); });\n"
+    "  search.addEventListener('input', apply);\n"
+    "  order.addEventListener('change', function () { arrange(); apply(); });\n"
     "})();\n"
     "</script>\n";
 
@@ -82,6 +125,43 @@ std::string CountCell(const char* kind, int count) {
 const char* StatusClass(const CLogModel& model) { return model.m_nStatus > 0 ? "complete" : "not-complete"; }
 const char* StatusText(const CLogModel& model) { return model.m_nStatus > 0 ? "Complete" : "Not Complete"; }
 
+// The run's verdict, the worst of its models: one not complete fails it.
+struct Totals {
+  int models = 0;
+  int notComplete = 0;
+  int warnings = 0;
+  int errors = 0;
+  int messages = 0;
+};
+
+void AppendTotals(std::string& page, const CLogModels& models) {
+  Totals totals;
+  for (POSITION at = models.m_List.GetHeadPosition(); at != nullptr;) {
+    const CLogModel& model = models.m_List.GetNext(at);
+    ++totals.models;
+    totals.notComplete += model.m_nStatus > 0 ? 0 : 1;
+    totals.warnings += model.m_nWarningCount;
+    totals.errors += model.m_nErrorCount;
+    totals.messages += static_cast<int>(model.m_Errors.m_List.GetCount());
+  }
+  const auto n = [](int count) { return std::to_string(count); };
+  const auto plural = [&](int count, const char* one, const char* many) { return n(count) + (count == 1 ? one : many); };
+  const char* kind = "ok";
+  std::string verdict = "Complete";
+  if (totals.models == 0) {
+    kind = "none", verdict = "No models";
+  } else if (totals.notComplete > 0) {
+    kind = "failed", verdict = "Not complete: " + n(totals.notComplete) + " of " + plural(totals.models, " model", " models");
+  } else if (totals.errors > 0) {
+    kind = "errors", verdict = "Complete, with " + plural(totals.errors, " error", " errors");
+  } else if (totals.warnings > 0) {
+    kind = "warnings", verdict = "Complete, with " + plural(totals.warnings, " warning", " warnings");
+  }
+  page += "<tfoot><tr class=\"totals\"><td>All " + plural(totals.models, " model", " models") +
+          "</td><td class=\"verdict " + kind + "\">" + verdict + "</td>" + CountCell("warnings", totals.warnings) +
+          CountCell("errors", totals.errors) + CountCell("messages", totals.messages) + "</tr></tfoot>\n";
+}
+
 void AppendSummary(std::string& page, const CLogModels& models) {
   page +=
       "<table id=\"summary\">\n<thead><tr><th>Model</th><th>Status</th><th>Warnings</th><th>Errors</th>"
@@ -97,7 +177,9 @@ void AppendSummary(std::string& page, const CLogModels& models) {
             "</tr>\n";
   }
   if (number == 0) page += "<tr><td colspan=\"5\" class=\"none\">The log holds no models.</td></tr>\n";
-  page += "</tbody>\n</table>\n";
+  page += "</tbody>\n";
+  AppendTotals(page, models);
+  page += "</table>\n";
 }
 
 void AppendFilter(std::string& page, const CLogModels& models) {
@@ -114,7 +196,11 @@ void AppendFilter(std::string& page, const CLogModels& models) {
     page += std::string("<label><input type=\"checkbox\" value=\"") + k.kind + "\" checked> " + k.label + " (" +
             std::to_string(k.count) + ")</label>";
   }
-  page += "<output id=\"shown\"></output></form>\n";
+  page +=
+      "<label>Search <input type=\"search\" id=\"search\" placeholder=\"text in the messages\"></label>"
+      "<label>Order <select id=\"order\"><option value=\"logged\">as logged</option>"
+      "<option value=\"errors\">errors first</option></select></label>"
+      "<output id=\"shown\"></output></form>\n";
 }
 
 void AppendModel(std::string& page, const CLogModel& model, int number) {
@@ -126,6 +212,8 @@ void AppendModel(std::string& page, const CLogModel& model, int number) {
     page += "<p class=\"none\">No messages.</p>\n</section>\n";
     return;
   }
+  page += "<p class=\"filtered\" hidden>The filter hides all " + std::to_string(messages.GetCount()) +
+          (messages.GetCount() == 1 ? " message" : " messages") + " of this model.</p>\n";
   page += "<table class=\"messages\">\n<thead><tr><th>Type</th><th>Level</th><th>Message</th></tr></thead>\n<tbody>\n";
   for (POSITION at = messages.GetHeadPosition(); at != nullptr;) {
     const CLogError& message = messages.GetNext(at);
@@ -161,11 +249,13 @@ const char* MessageKind(int type) {
   return "other";
 }
 
-std::string HtmlReport(const CLogModels& models, const std::string& source, const std::string& charset) {
+std::string HtmlReport(const CLogModels& models, const std::string& source, const std::string& charset,
+                       const std::string& modified) {
   std::string page = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"" + HtmlEscaped(charset) +
                      "\">\n<title>Processing log: " + HtmlEscaped(source) + "</title>\n";
   page += kHead;
   page += "</head>\n<body>\n<h1>Processing log</h1>\n<p class=\"source\">" + HtmlEscaped(source) + "</p>\n";
+  if (!modified.empty()) page += "<p class=\"source modified\">last written " + HtmlEscaped(modified) + "</p>\n";
   AppendSummary(page, models);
   AppendFilter(page, models);
   int number = 0;

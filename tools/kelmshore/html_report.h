@@ -15,9 +15,13 @@ std::string HtmlEscaped(const std::string& text);
 // "warning" for type 1, "error" for type 2, "other" for any other type.
 const char* MessageKind(int type);
 
-// source names the log file in the page; charset is the encoding of the
-// models' text (the active code page; see ActiveCharset).
-std::string HtmlReport(const CLogModels& models, const std::string& source, const std::string& charset);
+// source names the log file in the page, modified says when it was last
+// written (nothing when empty); charset is the encoding of the models' text
+// (the active code page; see ActiveCharset). Below the models, a totals row
+// gives the run's verdict; the messages can be filtered by type, searched
+// and put errors first.
+std::string HtmlReport(const CLogModels& models, const std::string& source, const std::string& charset,
+                       const std::string& modified = std::string());
 
 // The calling thread's code page as an HTML charset label: the plain C
 // locale counts as UTF-8, as it does in the library.

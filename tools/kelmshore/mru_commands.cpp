@@ -1,6 +1,7 @@
 // kelmshore mru list|add|remove|check: the recent models lists.
 #include "command.h"
 #include "file_probe.h"
+#include "json_output.h"
 #include "output.h"
 
 #include <kelmshore/mru/mru_model.h>
@@ -99,6 +100,16 @@ int RunList(const Command& self, const ParsedArguments& arguments) {
   if (const auto failed = OpenList(self, arguments, list)) return *failed;
   EntryArray entries;
   const bool demoted = list.model.LoadFile(entries) != 0;
+  if (arguments.Has("--json")) {
+    Json document = {{"file", StoredText(list.file)}, {"maxEntries", list.maxEntries}, {"entries", Json::array()}};
+    for (INT_PTR i = 0; i < entries.GetSize(); ++i) {
+      document["entries"].push_back(
+          {{"path", StoredText(entries[i].m_strPath.GetStdString())}, {"checked", entries[i].m_bChecked != 0}});
+    }
+    document["checkedLimitReached"] = demoted;
+    PrintJson(document);
+    return kExitDone;
+  }
   for (INT_PTR i = 0; i < entries.GetSize(); ++i) {
     std::printf("[%c] %s\n", entries[i].m_bChecked ? 'x' : ' ', Printable(entries[i].m_strPath.GetStdString()).c_str());
   }
@@ -173,14 +184,21 @@ int RunCheck(const Command& self, const ParsedArguments& arguments) {
   RecentList list;
   if (const auto failed = OpenListForPath(self, arguments, list)) return *failed;
   const bool presentAndChecked = list.model.IsPresentAndCheckedInMRUList(EntryLine(false, path));
-  if (presentAndChecked) {
-    std::printf("checked\n");
-    return kExitDone;
+  bool present = presentAndChecked;
+  if (!presentAndChecked) {
+    EntryArray entries;
+    list.model.LoadFile(entries);
+    present = FindEntry(entries, path.c_str()) >= 0;
   }
-  EntryArray entries;
-  list.model.LoadFile(entries);
-  std::printf("%s\n", FindEntry(entries, path.c_str()) >= 0 ? "unchecked" : "not in the list");
-  return kExitNo;
+  if (arguments.Has("--json")) {
+    PrintJson({{"file", StoredText(list.file)},
+               {"path", StoredText(path)},
+               {"inList", present},
+               {"checked", presentAndChecked}});
+  } else {
+    std::printf("%s\n", presentAndChecked ? "checked" : present ? "unchecked" : "not in the list");
+  }
+  return presentAndChecked ? kExitDone : kExitNo;
 }
 
 constexpr char kListNote[] =
@@ -195,7 +213,7 @@ std::string WithListNote(const char* text) { return std::string(text) + "\n\n" +
 
 std::vector<Command> MruCommands() {
   return {
-      {"mru", "list", "", 0, 0, ListOptions(), "the recent models, [x] for a checked one",
+      {"mru", "list", "", 0, 0, WithJsonOption(ListOptions()), "the recent models, [x] for a checked one",
        WithListNote("Prints the recent models list, the top first: \"[x] \" before a checked model,\n"
        "\"[ ] \" before an unchecked one. Of the checked models only as many as half\n"
        "of --max load checked; the list is read as the library reads it."),
@@ -213,7 +231,7 @@ std::vector<Command> MruCommands() {
        "and nothing written, when the list does not hold PATH. The list keeps its\n"
        "first --max entries (default 40)."),
        RunRemove},
-      {"mru", "check", "PATH", 1, 1, ListOptions(), "whether a model is in the list and checked",
+      {"mru", "check", "PATH", 1, 1, WithJsonOption(ListOptions()), "whether a model is in the list and checked",
        WithListNote("Prints \"checked\", \"unchecked\" or \"not in the list\" for PATH. Exit status 0\n"
        "when PATH is in the list and checked, 1 otherwise. Changes nothing."),
        RunCheck},

@@ -1,20 +1,32 @@
 #include "output.h"
 
+#include "text_decoding.h"
+
 #include <cstdio>
 
 namespace kelmshore::tool {
+namespace {
+
+void AppendEscaped(std::string& shown, const char* bytes, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    char escaped[5];
+    std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(bytes[i]));
+    shown += escaped;
+  }
+}
+
+}  // namespace
 
 std::string Printable(const std::string& text) {
   std::string shown;
   shown.reserve(text.size());
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-      shown += escaped;
+  for (CharacterReader reader(text); !reader.AtEnd();) {
+    const Character character = reader.Next();
+    // A byte that is no character is shown as the byte it is.
+    if (!character.valid || IsControl(character.code)) {
+      AppendEscaped(shown, reader.LastBytes(), character.length);
     } else {
-      shown += c;
+      shown.append(reader.LastBytes(), character.length);
     }
   }
   return shown;

@@ -7,9 +7,10 @@
 
 namespace kelmshore::tool {
 
-// Stored text as a line of output: control bytes (such as a DWORD's raw
-// bytes, or an escape sequence in a file) become \xNN, so that what is shown
-// is what is stored and never drives the terminal.
+// Stored text as a line of output: control characters, C0 and C1 (such as a
+// DWORD's raw bytes, or an escape sequence in a file), and bytes that are no
+// character of the active code page become \xNN, byte by byte, so that what
+// is shown is what is stored and never drives the terminal.
 std::string Printable(const std::string& text);
 // Printable, in double quotes, for naming a path or key inside a message.
 std::string Quoted(const std::string& text);

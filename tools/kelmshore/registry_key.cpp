@@ -58,8 +58,9 @@ std::optional<RegistryKey> ParseRegistryKey(const std::string& text, const std::
     error = "--view takes 32 or 64, not " + Quoted(*view);
     return std::nullopt;
   }
-  key.shownName = std::string(kRootName) + (path.empty() ? "" : "\\" + path);
-  key.shownName += shows64 ? " (64-bit view)" : " (32-bit view)";
+  key.name = std::string(kRootName) + (path.empty() ? "" : "\\" + path);
+  key.view = shows64 ? 64 : 32;
+  key.shownName = key.name + (shows64 ? " (64-bit view)" : " (32-bit view)");
   return key;
 }
 

@@ -10,7 +10,9 @@ namespace kelmshore::tool {
 struct RegistryKey {
   std::string path;       // below the root, as VX_Registry takes it
   int use64BitView = 0;   // VX_Registry's flag
-  std::string shownName;  // "HKEY_LOCAL_MACHINE\Software\... (64-bit view)"
+  std::string name;       // "HKEY_LOCAL_MACHINE\Software\..."
+  int view = 64;          // the view read, 32 or 64
+  std::string shownName;  // name, then " (64-bit view)"
 };
 
 // text: "Software\X", or with "HKLM\" or "HKEY_LOCAL_MACHINE\" in front.

@@ -2,6 +2,7 @@
 
 #include "command.h"
 #include "output.h"
+#include "stylesheet_sandbox.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -27,38 +28,10 @@ struct StylesheetFree {
 struct ContextFree {
   void operator()(xsltTransformContext* context) const { xsltFreeTransformContext(context); }
 };
-struct PrefsFree {
-  void operator()(xsltSecurityPrefs* prefs) const { xsltFreeSecurityPrefs(prefs); }
-};
 struct BufferFree {
   void operator()(xmlChar* buffer) const { xmlFree(buffer); }
 };
 using Document = std::unique_ptr<xmlDoc, DocumentFree>;
-
-// Imports and includes are checked against libxslt's default preferences
-// while the stylesheet is parsed, so ours stand in for them for the while.
-class DefaultPrefsScope {
- public:
-  explicit DefaultPrefsScope(xsltSecurityPrefs* prefs) : m_previous(xsltGetDefaultSecurityPrefs()) {
-    xsltSetDefaultSecurityPrefs(prefs);
-  }
-  ~DefaultPrefsScope() { xsltSetDefaultSecurityPrefs(m_previous); }
-  DefaultPrefsScope(const DefaultPrefsScope&) = delete;
-  DefaultPrefsScope& operator=(const DefaultPrefsScope&) = delete;
-
- private:
-  xsltSecurityPrefs* m_previous;
-};
-
-std::unique_ptr<xsltSecurityPrefs, PrefsFree> ReadOnlyLocalPrefs() {
-  std::unique_ptr<xsltSecurityPrefs, PrefsFree> prefs(xsltNewSecurityPrefs());
-  if (!prefs) return prefs;
-  for (const xsltSecurityOption option : {XSLT_SECPREF_READ_NETWORK, XSLT_SECPREF_WRITE_NETWORK,
-                                          XSLT_SECPREF_WRITE_FILE, XSLT_SECPREF_CREATE_DIRECTORY}) {
-    if (xsltSetSecurityPrefs(prefs.get(), option, xsltSecurityForbid) != 0) return nullptr;
-  }
-  return prefs;
-}
 
 // Never from the network; entities are left as they are.
 Document ReadDocument(const fs::path& path) {
@@ -95,16 +68,35 @@ std::optional<std::string> StylesheetHref(const xmlDoc& document) {
   return std::nullopt;
 }
 
-bool IsInside(const fs::path& path, const fs::path& folder) {
-  auto inner = path.begin();
-  for (auto outer = folder.begin(); outer != folder.end(); ++outer, ++inner) {
-    if (outer->empty()) continue;  // the trailing separator of "dir/"
-    if (inner == path.end() || *inner != *outer) return false;
-  }
-  return true;
-}
+StylesheetOutcome Failed(ExitCode code, std::string problem) { return {code, std::string(), {std::move(problem)}, ""}; }
 
-StylesheetOutcome Failed(ExitCode code, std::string problem) { return {code, std::string(), std::move(problem)}; }
+// The transform itself, inside the sandbox.
+StylesheetOutcome Transform(const StylesheetSandbox& sandbox, xmlDoc& log, const std::string& logPath,
+                            const fs::path& stylesheetFile) {
+  if (!sandbox.Ready()) return Failed(kExitError, "cannot set up the stylesheet's restrictions");
+  const std::string shown = Quoted(stylesheetFile.string());
+  Document stylesheetDocument = ReadDocument(stylesheetFile);
+  if (!stylesheetDocument) return Failed(kExitError, "the stylesheet " + shown + " does not parse as XML");
+  const std::unique_ptr<xsltStylesheet, StylesheetFree> stylesheet(xsltParseStylesheetDoc(stylesheetDocument.get()));
+  if (!stylesheet) return Failed(kExitError, "the stylesheet " + shown + " is not a usable XSLT stylesheet");
+  stylesheetDocument.release();  // the stylesheet owns it now
+
+  const std::unique_ptr<xsltTransformContext, ContextFree> context(xsltNewTransformContext(stylesheet.get(), &log));
+  if (!context || xsltSetCtxtSecurityPrefs(sandbox.Prefs(), context.get()) != 0) {
+    return Failed(kExitError, "cannot set up the stylesheet's restrictions");
+  }
+  const Document result(xsltApplyStylesheetUser(stylesheet.get(), &log, nullptr, nullptr, nullptr, context.get()));
+  if (!result || context->state != XSLT_STATE_OK) {
+    return Failed(kExitError, "the stylesheet " + shown + " failed on " + Quoted(logPath));
+  }
+  xmlChar* bytes = nullptr;
+  int length = 0;
+  if (xsltSaveResultToString(&bytes, &length, result.get(), stylesheet.get()) != 0) {
+    return Failed(kExitError, "cannot write the result of the stylesheet " + shown);
+  }
+  const std::unique_ptr<xmlChar, BufferFree> held(bytes);
+  return {kExitDone, bytes != nullptr ? std::string(reinterpret_cast<const char*>(bytes), length) : std::string(), {}, ""};
+}
 
 }  // namespace
 
@@ -136,7 +128,7 @@ ResolvedStylesheet ResolveStylesheetHref(const fs::path& folder, const std::stri
   }
   const fs::path real = fs::canonical(candidate, error);
   const fs::path realFolder = error ? fs::path() : fs::canonical(folder, error);
-  if (error || !IsInside(real, realFolder)) {
+  if (error || !IsInsideFolder(real, realFolder)) {
     resolved.problem = refused + "it leads out of the log's folder";
     return resolved;
   }
@@ -157,33 +149,19 @@ StylesheetOutcome TransformWithNamedStylesheet(const std::string& logPath) {
   if (folder.empty()) folder = ".";
   const ResolvedStylesheet resolved = ResolveStylesheetHref(folder, *href);
   if (!resolved.file) return Failed(resolved.missing ? kExitNo : kExitError, resolved.problem);
-  const fs::path& stylesheetFile = *resolved.file;
 
-  const auto prefs = ReadOnlyLocalPrefs();
-  if (!prefs) return Failed(kExitError, "cannot set up the stylesheet's restrictions");
-  const DefaultPrefsScope scope(prefs.get());
-  const std::string shown = Quoted(stylesheetFile.string());
-  Document stylesheetDocument = ReadDocument(stylesheetFile);
-  if (!stylesheetDocument) return Failed(kExitError, "the stylesheet " + shown + " does not parse as XML");
-  const std::unique_ptr<xsltStylesheet, StylesheetFree> stylesheet(xsltParseStylesheetDoc(stylesheetDocument.get()));
-  if (!stylesheet) return Failed(kExitError, "the stylesheet " + shown + " is not a usable XSLT stylesheet");
-  stylesheetDocument.release();  // the stylesheet owns it now
-
-  const std::unique_ptr<xsltTransformContext, ContextFree> context(xsltNewTransformContext(stylesheet.get(), log.get()));
-  if (!context || xsltSetCtxtSecurityPrefs(prefs.get(), context.get()) != 0) {
-    return Failed(kExitError, "cannot set up the stylesheet's restrictions");
+  const StylesheetSandbox sandbox(folder);
+  StylesheetOutcome outcome = Transform(sandbox, *log, logPath, *resolved.file);
+  outcome.diagnostics = sandbox.Diagnostics();
+  // A refused read fails the step, whatever libxslt made of it; libxslt's
+  // own words on it would only repeat the refusal.
+  if (!sandbox.Refusals().empty()) {
+    outcome = {kExitError, std::string(), {}, std::string()};
+    for (const std::string& refusal : sandbox.Refusals()) {
+      outcome.problems.push_back("the stylesheet " + Quoted(resolved.file->string()) + " may not read " + refusal);
+    }
   }
-  const Document result(xsltApplyStylesheetUser(stylesheet.get(), log.get(), nullptr, nullptr, nullptr, context.get()));
-  if (!result || context->state != XSLT_STATE_OK) {
-    return Failed(kExitError, "the stylesheet " + shown + " failed on " + Quoted(logPath));
-  }
-  xmlChar* bytes = nullptr;
-  int length = 0;
-  if (xsltSaveResultToString(&bytes, &length, result.get(), stylesheet.get()) != 0) {
-    return Failed(kExitError, "cannot write the result of the stylesheet " + shown);
-  }
-  const std::unique_ptr<xmlChar, BufferFree> held(bytes);
-  return {kExitDone, bytes != nullptr ? std::string(reinterpret_cast<const char*>(bytes), length) : std::string(), ""};
+  return outcome;
 }
 
 }  // namespace kelmshore::tool

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kelmshore::tool {
 
@@ -20,13 +21,15 @@ struct ResolvedStylesheet {
 ResolvedStylesheet ResolveStylesheetHref(const std::filesystem::path& folder, const std::string& href);
 
 struct StylesheetOutcome {
-  int exitCode;         // an ExitCode
-  std::string output;   // the transform's result, when exitCode is kExitDone
-  std::string problem;  // otherwise, what went wrong
+  int exitCode;                       // an ExitCode
+  std::string output;                 // the transform's result, when exitCode is kExitDone
+  std::vector<std::string> problems;  // otherwise, what went wrong, one a line
+  std::string diagnostics;            // libxml2's and libxslt's messages, as they came
 };
 
 // Applies the stylesheet that the log file names, beside it, to the file.
-// Network access and every write are forbidden to the stylesheet.
+// Network access and every write are forbidden to the stylesheet, and it
+// reads only regular files inside the log's folder.
 StylesheetOutcome TransformWithNamedStylesheet(const std::string& logPath);
 
 }  // namespace kelmshore::tool

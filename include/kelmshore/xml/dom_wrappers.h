@@ -241,6 +241,10 @@ class KELMSHORE_API CXMLDOMParseError : public CInterfaceCallingWrapper<IXMLDOMP
   KELMSHORE_XML_WRAPPER_SPECIALS(CXMLDOMParseError, IXMLDOMParseError)
   long GetErrorCode();  // 0 after a good load
   CString GetReason();
+  long GetLine();      // from 1; 0 when the failure has no place
+  long GetLinepos();   // the column, from 1, in characters
+  long GetFilepos();   // the byte offset in the document as parsed
+  CString GetSrcText();  // the text of the line
 };
 
 class KELMSHORE_API CXMLDOMSchemaCollection : public CInterfaceCallingWrapper<IXMLDOMSchemaCollection> {

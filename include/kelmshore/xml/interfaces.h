@@ -246,6 +246,14 @@ struct IXMLDOMParseError : IUnknown {
 
   virtual HRESULT get_errorCode(long* code) = 0;  // S_OK (0) after a good load
   virtual HRESULT get_reason(BSTR* reason) = 0;
+  // Where the fault was found: the line and the column (from 1, the column
+  // in characters), the byte offset in the document as parsed (UTF-8), and
+  // the text of that line. 0 and empty after a good load, or a failure
+  // without a place.
+  virtual HRESULT get_line(long* line) = 0;
+  virtual HRESULT get_linepos(long* column) = 0;
+  virtual HRESULT get_filepos(long* offset) = 0;
+  virtual HRESULT get_srcText(BSTR* text) = 0;
 
  protected:
   ~IXMLDOMParseError() = default;
