@@ -72,11 +72,13 @@ class VariantHolder {
     m_value.bstrVal = kelmshore::detail::NewComText(kelmshore::detail::NarrowToUtf8(text).View());
   }
 #if defined(_WIN32)
-  // A string VARIANT of a file name: its bytes come back on the document's
-  // side, whatever the code page makes of them.
-  VariantHolder(LPCTSTR name, kelmshore::detail::NarrowKind kind) : VariantHolder() {
+  // A string VARIANT of narrow text of a kind: a file name's bytes come
+  // back on the document's side, whatever the code page makes of them.
+  VariantHolder(LPCTSTR text, kelmshore::detail::NarrowKind kind) : VariantHolder() {
+    const kelmshore::detail::NarrowToUtf8 utf8(text, kind);
     m_value.vt = VT_BSTR;
-    m_value.bstrVal = kelmshore::detail::NewComFileName(kelmshore::detail::NarrowToUtf8(name, kind).View());
+    m_value.bstrVal = kind == kelmshore::detail::NarrowKind::FileName ? kelmshore::detail::NewComFileName(utf8.View())
+                                                                       : kelmshore::detail::NewComText(utf8.View());
   }
 #endif
   ~VariantHolder() { VariantClear(&m_value); }
