@@ -23,23 +23,18 @@ TEST(ComFileNameTest, EveryNameComesBackAndTextCrossesAsText) {
     const char* locale;
   } cases[] = {{"en_US.CP1252"}, {"ja_JP.SJIS"}, {"C.UTF-8"}};
   const auto coverage = kelmshore::test::ForEachLocale(cases, [](const auto& c) {
-    int failures = 0;
-    for (int first = 1; first < 256 && failures < 5; ++first) {
-      for (int second = 0; second < 256 && failures < 5; ++second) {
-        std::string name(1, static_cast<char>(first));
-        if (second != 0) name += static_cast<char>(second);
-        const BstrHolder named(kelmshore::detail::NewComFileName(kelmshore::detail::FileNameToUtf8(name)));
-        const std::string back = kelmshore::detail::FileNameFromUtf8(kelmshore::detail::FileNameUtf8Of(named.Get()));
-        // A name that is text of the code page crosses as that text's BSTR.
-        const std::string text = kelmshore::detail::ToUtf8(name);
-        const bool isText = kelmshore::detail::FromUtf8(text) == name;
-        const BstrHolder asText(kelmshore::detail::NewComText(text));
-        if (back != name || (isText && Units(named) != Units(asText))) {
-          ++failures;
-          ADD_FAILURE() << c.locale << ": " << first << " " << second << " comes back as " << back;
-        }
-      }
-    }
+    kelmshore::test::ForEachShortName([&](const std::string& name) {
+      const BstrHolder named(kelmshore::detail::NewComFileName(kelmshore::detail::FileNameToUtf8(name)));
+      const std::string back = kelmshore::detail::FileNameFromUtf8(kelmshore::detail::FileNameUtf8Of(named.Get()));
+      // A name that is text of the code page crosses as that text's BSTR.
+      const std::string text = kelmshore::detail::ToUtf8(name);
+      const bool isText = kelmshore::detail::FromUtf8(text) == name;
+      const BstrHolder asText(kelmshore::detail::NewComText(text));
+      if (back == name && (!isText || Units(named) == Units(asText))) return true;
+      ADD_FAILURE() << c.locale << ": " << testing::PrintToString(name) << " comes back as "
+                    << testing::PrintToString(back);
+      return false;
+    });
   });
   if (coverage.Incomplete()) GTEST_SKIP() << coverage.missing;
 }
