@@ -7,28 +7,15 @@
 namespace kelmshore::detail {
 namespace {
 
-constexpr std::uint32_t kEscapeBase = 0xDC00;
-
 // Each byte as the three bytes UTF-8 would take for its code point, which
 // DecodeUtf8 (strict) never reads as a character.
 void AppendEscaped(std::string& out, std::string_view bytes) {
   for (const char c : bytes) {
-    const std::uint32_t point = kEscapeBase + static_cast<unsigned char>(c);
+    const std::uint32_t point = kFileNameEscapeBase + static_cast<unsigned char>(c);
     out += static_cast<char>(0xE0 | (point >> 12));
     out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (point & 0x3F));
   }
-}
-
-// The byte an escape at text stands for, or -1 where none starts there.
-int EscapedByteAt(std::string_view text, std::size_t at) {
-  if (text.size() - at < 3 || text[at] != '\xED') return -1;
-  const auto second = static_cast<unsigned char>(text[at + 1]);
-  const auto third = static_cast<unsigned char>(text[at + 2]);
-  if ((second & 0xC0) != 0x80 || (third & 0xC0) != 0x80) return -1;
-  const std::uint32_t point = 0xD000 | (second & 0x3Fu) << 6 | (third & 0x3Fu);
-  if (point < kEscapeBase || point > kEscapeBase + 0xFF) return -1;
-  return static_cast<int>(point - kEscapeBase);
 }
 
 // UTF-8 code page: valid sequences pass, every other byte is escaped.
@@ -50,6 +37,16 @@ std::string Utf8NameToUtf8(std::string_view name) {
 bool ComesBack(std::string_view bytes, const std::string& utf8) { return FromUtf8(utf8) == bytes; }
 
 }  // namespace
+
+int FileNameEscapeAt(std::string_view utf8, std::size_t at) {
+  if (utf8.size() - at < 3 || utf8[at] != '\xED') return -1;
+  const auto second = static_cast<unsigned char>(utf8[at + 1]);
+  const auto third = static_cast<unsigned char>(utf8[at + 2]);
+  if ((second & 0xC0) != 0x80 || (third & 0xC0) != 0x80) return -1;
+  const std::uint32_t point = 0xD000 | (second & 0x3Fu) << 6 | (third & 0x3Fu);
+  if (point < kFileNameEscapeBase || point > kFileNameEscapeBase + 0xFF) return -1;
+  return static_cast<int>(point - kFileNameEscapeBase);
+}
 
 std::string FileNameToUtf8(std::string_view name) {
   const CodePageKind kind = ActiveCodePageKind();
@@ -78,7 +75,7 @@ std::string FileNameFromUtf8(std::string_view utf8) {
   std::string out;
   std::size_t run = 0;
   for (std::size_t i = static_cast<std::size_t>(static_cast<const char*>(lead) - utf8.data()); i < utf8.size();) {
-    const int byte = EscapedByteAt(utf8, i);
+    const int byte = FileNameEscapeAt(utf8, i);
     if (byte < 0) {
       ++i;
       continue;

@@ -54,4 +54,13 @@ class ResultUtf8 {
 // A BSTR of UTF-8 text, for an input the caller frees (SysFreeString).
 BSTR NewComText(std::string_view utf8);
 
+#if defined(_WIN32)
+// A file name's UTF-8 (file_name_text.h) in a BSTR and back. Its escapes
+// cross as the lone surrogates U+DC00..U+DCFF they are, which text never
+// holds, so its bytes come back on the document's side; other names cross
+// as text does.
+BSTR NewComFileName(std::string_view utf8);
+std::string FileNameUtf8Of(BSTR name);  // null reads as empty
+#endif
+
 }  // namespace kelmshore::detail

@@ -109,15 +109,16 @@ class DocumentObject final
   }
 
 #if defined(_WIN32)
-  // The DOM names the file by a VARIANT there; only a path is taken.
+  // The DOM names the file by a VARIANT there; only a path is taken, and
+  // the escapes of a name's bytes in it cross (com_text.h).
   HRESULT KELMSHORE_COM_CALL load(VARIANT source, VARIANT_BOOL* loaded) override {
     if (loaded != nullptr) *loaded = VARIANT_FALSE;
     if (source.vt != VT_BSTR) return E_INVALIDARG;
-    return LoadPath(Utf8Of(source.bstrVal).View(), loaded);
+    return LoadPath(FileNameUtf8Of(source.bstrVal), loaded);
   }
   HRESULT KELMSHORE_COM_CALL save(VARIANT destination) override {
     if (destination.vt != VT_BSTR) return E_INVALIDARG;
-    return SavePath(Utf8Of(destination.bstrVal).c_str());
+    return SavePath(FileNameUtf8Of(destination.bstrVal).c_str());
   }
 #else
   HRESULT KELMSHORE_COM_CALL load(const char* path, VARIANT_BOOL* loaded) override {

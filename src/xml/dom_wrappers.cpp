@@ -1,6 +1,7 @@
 #include <kelmshore/xml/dom_wrappers.h>
 
 #include "xml/bstr_holder.h"
+#include "xml/com_text.h"
 #include "xml/narrow_text.h"
 
 #include <cstdint>
@@ -70,6 +71,16 @@ class VariantHolder {
     m_value.vt = VT_BSTR;
     m_value.bstrVal = kelmshore::detail::NewComText(kelmshore::detail::NarrowToUtf8(text).View());
   }
+#if defined(_WIN32)
+  // A string VARIANT of narrow text of a kind: a file name's bytes come
+  // back on the document's side, whatever the code page makes of them.
+  VariantHolder(LPCTSTR text, kelmshore::detail::NarrowKind kind) : VariantHolder() {
+    const kelmshore::detail::NarrowToUtf8 utf8(text, kind);
+    m_value.vt = VT_BSTR;
+    m_value.bstrVal = kind == kelmshore::detail::NarrowKind::FileName ? kelmshore::detail::NewComFileName(utf8.View())
+                                                                       : kelmshore::detail::NewComText(utf8.View());
+  }
+#endif
   ~VariantHolder() { VariantClear(&m_value); }
   VariantHolder(const VariantHolder&) = delete;
   VariantHolder& operator=(const VariantHolder&) = delete;
@@ -108,7 +119,10 @@ using AttributeValue = VariantHolder;
 using AttributeValue = BstrHolder;
 #endif
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+// A file name on its way in (see the non-Windows one).
+VariantHolder NameIn(LPCTSTR name) { return VariantHolder(name, kelmshore::detail::NarrowKind::FileName); }
+#else
 // A file name on its way in: its bytes come back on the document's side,
 // whatever the code page makes of them.
 kelmshore::detail::NarrowToUtf8 NameIn(LPCTSTR name) {
@@ -328,8 +342,7 @@ CXMLDOMProcessingInstruction CXMLDOMDocumentCalls<T>::CreateProcessingInstructio
 // The DOM names the file by a VARIANT there.
 template <class T>
 BOOL CXMLDOMDocumentCalls<T>::Load(LPCTSTR path) {
-  const VariantHolder source(path);
-  return Load(source.Get());
+  return Load(NameIn(path).Get());
 }
 
 template <class T>
@@ -364,8 +377,7 @@ BOOL CXMLDOMDocumentCalls<T>::LoadXML(LPCTSTR xml) {
 #if defined(_WIN32)
 template <class T>
 void CXMLDOMDocumentCalls<T>::Save(LPCTSTR path) {
-  const VariantHolder destination(path);
-  Save(destination.Get());
+  Save(NameIn(path).Get());
 }
 
 template <class T>

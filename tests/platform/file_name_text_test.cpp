@@ -19,21 +19,15 @@ TEST(FileNameTextTest, EveryNameComesBackAndTextCrossesAsText) {
     const char* locale;
   } cases[] = {{"C"}, {"C.UTF-8"}, {"en_US.CP1252"}, {"ja_JP.SJIS"}};
   const auto coverage = kelmshore::test::ForEachLocale(cases, [](const auto& c) {
-    int failures = 0;
-    for (int first = 1; first < 256 && failures < 5; ++first) {
-      for (int second = 0; second < 256 && failures < 5; ++second) {
-        std::string name(1, static_cast<char>(first));
-        if (second != 0) name += static_cast<char>(second);
-        const std::string utf8 = FileNameToUtf8(name);
-        const std::string text = kelmshore::detail::ToUtf8(name);
-        // A name that is text of the code page crosses as that text.
-        const bool isText = kelmshore::detail::FromUtf8(text) == name;
-        if (FileNameFromUtf8(utf8) != name || (isText && utf8 != text)) {
-          ++failures;
-          ADD_FAILURE() << c.locale << ": " << first << " " << second << " crosses as " << utf8;
-        }
-      }
-    }
+    kelmshore::test::ForEachShortName([&](const std::string& name) {
+      const std::string utf8 = FileNameToUtf8(name);
+      const std::string text = kelmshore::detail::ToUtf8(name);
+      // A name that is text of the code page crosses as that text.
+      const bool isText = kelmshore::detail::FromUtf8(text) == name;
+      if (FileNameFromUtf8(utf8) == name && (!isText || utf8 == text)) return true;
+      ADD_FAILURE() << c.locale << ": " << testing::PrintToString(name) << " crosses as " << testing::PrintToString(utf8);
+      return false;
+    });
   });
   // Windows has one code page per process: the others cannot apply there.
   if (kelmshore::test::kOnWindows ? coverage.ran == 0 : !coverage.missing.empty()) GTEST_SKIP() << coverage.missing;

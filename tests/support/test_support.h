@@ -105,6 +105,20 @@ LocaleCoverage ForEachLocale(const Cases& cases, Run run) {
   return coverage;
 }
 
+// check(name) for every name of one or two bytes (no NUL), until five
+// checks have failed: enough to show a fault without a flood.
+template <class Check>
+void ForEachShortName(Check check) {
+  int failures = 0;
+  for (int first = 1; first < 256 && failures < 5; ++first) {
+    for (int second = 0; second < 256 && failures < 5; ++second) {
+      std::string name(1, static_cast<char>(first));
+      if (second != 0) name += static_cast<char>(second);
+      if (!check(name)) ++failures;
+    }
+  }
+}
+
 // The variable's value; empty when it is unset.
 std::string EnvironmentValue(const char* name);
 // The user's home folder from the password database; empty where there is none.

@@ -181,6 +181,7 @@ TEST(LoadSaveTest, ADeclarationTheReaderRefusesFailsTheSave) {
 // every shape of its deepest element and through both ways a save writes
 // (streamed as UTF-8, or encoded whole): the old file stays.
 TEST(LoadSaveTest, ADocumentDeeperThanTheReaderTakesFailsTheSave) {
+  KELMSHORE_NOT_ON_SYSTEM_DOM("its reader takes text nested 257 and 300 elements deep, and its save writes such a document");
   TempDir dir;
   const std::string target = dir.File("deep.xml");
   const std::function<void(CXMLDOMDocument2&, CXMLDOMElement&)> innermost[] = {
@@ -317,6 +318,9 @@ TEST(LoadSaveTest, CharactersTheCodePageLacksComeBackAsQuestionMarks) {
 // text of the code page (the C locale reads names as UTF-8); a name that is
 // text still crosses as its UTF-8, as a VARIANT path gives it.
 TEST(LoadSaveTest, FileNamesReachTheSystemAsTheirBytes) {
+  KELMSHORE_NOT_ON_SYSTEM_DOM(
+      "a name's bytes that make no text of the code page reach it as lone surrogates, which name no file there "
+      "(the load finds nothing); and save writes line ends after the declaration and at the end of the file");
   const struct {
     const char* locale;
     const char* name;
@@ -326,6 +330,7 @@ TEST(LoadSaveTest, FileNamesReachTheSystemAsTheirBytes) {
       {"C", "\xED\xB3\xA9.xml", nullptr},  // a lone surrogate's bytes
       {"C.UTF-8", "caf\xC3\xA9-\xFF.xml", nullptr},
       {"C.UTF-8", "caf\xC3\xA9.xml", "caf\xC3\xA9.xml"},
+      {"C.UTF-8", "\xED\xB3\xA9.xml", nullptr},  // in UTF-8 too
       {"en_US.CP1252", "caf\xE9.xml", "caf\xC3\xA9.xml"},
       {"en_US.CP1252", "\x81\x8D\x8F\x90\x9D.xml", nullptr},  // no characters in some tables of the page
       {"ja_JP.SJIS", "\x95\x5C.xml", "\xE8\xA1\xA8.xml"},     // a trail byte that looks like a backslash
