@@ -80,6 +80,27 @@ TEST(LogReaderTest, ReadsEachRuleAsWritten) {
   }
 }
 
+// A file written where long has 32 bits never holds more: a number past
+// them stops at the end of the range, as the counts do.
+TEST(LogReaderTest, TypeAndLevelStayWithin32Bits) {
+  const ReaderCase cases[] = {
+      {"type one past 2^32", "<Type>4294967297</Type><Level>1</Level>", " s0 w0 e0 [2147483647/1:;]"},
+      {"type past INT_MAX", "<Type>3000000000</Type><Level>1</Level>", " s0 w0 e0 [2147483647/1:;]"},
+      {"level below INT_MIN", "<Type>1</Type><Level>-3000000000</Level>", " s0 w0 e0 [1/-2147483648:;]"},
+      {"level past the range of long", "<Type>1</Type><Level>99999999999999999999</Level>",
+       " s0 w0 e0 [1/2147483647:;]"},
+      {"type with blanks before it", "<Type> -4294967297</Type><Level>1</Level>", " s0 w0 e0 [-2147483648/1:;]"},
+  };
+  for (const ReaderCase& c : cases) {
+    TempDir dir;
+    const std::string file = dir.File("log.xml");
+    WriteFileBytes(file, std::string("<Models><Model><Errors><Error>") + c.models + "</Error></Errors></Model></Models>");
+    TestLogger logger(file);
+    EXPECT_TRUE(logger.LoadLogs()) << c.what;
+    EXPECT_EQ(Describe(logger.Models()), c.expected) << c.what;
+  }
+}
+
 TEST(LogReaderTest, RootMustBeModelsIgnoringCase) {
   const struct {
     const char* document;
