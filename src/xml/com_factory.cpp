@@ -1,8 +1,7 @@
 #include "xml/com_factory.h"
 
 #include "xml/document.h"
-
-#include <cstring>
+#include "xml/serializer.h"
 
 namespace kelmshore::detail {
 
@@ -16,8 +15,9 @@ HRESULT CLSIDFromProgID(BSTR progId, CLSID* classId) {
       {"Msxml2.DOMDocument.6.0", kDOMDocument60Id},
       {"Msxml2.FreeThreadedDOMDocument.6.0", kFreeThreadedDOMDocument60Id},
   };
+  // The registry that resolves ProgIDs ignores their case.
   for (const Known& entry : known) {
-    if (std::strcmp(progId, entry.progId) == 0) {
+    if (EqualsAsciiNoCase(progId, entry.progId)) {
       *classId = entry.classId;
       return S_OK;
     }
