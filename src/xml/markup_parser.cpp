@@ -3,6 +3,7 @@
 #include "platform/codepage.h"
 #include "platform/number_text.h"
 #include "xml/declaration.h"
+#include "xml/namespaces.h"
 #include "xml/serializer.h"
 #include "xml/xml_text.h"
 
@@ -27,19 +28,23 @@ bool IsBlank(std::string_view text) {
 
 // The bytes a name may hold: ASCII name characters, and any byte past
 // ASCII, the whole name being checked by IsXmlName then. A table: names
-// are most of what a log's markup is.
+// are most of what a log's markup is. The colon has a bit of its own, so
+// that reading a name tells whether it has a prefix.
+constexpr unsigned char kNameByte = 1;
+constexpr unsigned char kColon = 2;
 struct NameBytes {
-  bool is[256] = {};
+  unsigned char kind[256] = {};
   constexpr NameBytes() {
     for (int b = 0; b < 256; ++b) {
-      is[b] = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '_' || b == ':' ||
-              b == '-' || b == '.' || b >= 0x80;
+      const bool name = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '_' ||
+                        b == '-' || b == '.' || b >= 0x80;
+      kind[b] = name ? kNameByte : b == ':' ? (kNameByte | kColon) : 0;
     }
   }
 };
 constexpr NameBytes kNameBytes;
 
-bool IsNameByte(char c) { return kNameBytes.is[static_cast<unsigned char>(c)]; }
+bool IsNameByte(char c) { return kNameBytes.kind[static_cast<unsigned char>(c)] != 0; }
 
 // The bytes text or an attribute value keeps as they are, with nothing to
 // decode, check or change: printable ASCII but '&' in both and the ']' of
@@ -126,9 +131,17 @@ class MarkupParser {
     while (m_at < m_end && IsXmlSpace(*m_at)) ++m_at;
     return m_at != start;
   }
-  std::string_view ReadName() {
+  // colon: whether the name holds one.
+  std::string_view ReadName(bool& colon) {
     const char* start = m_at;
-    while (m_at < m_end && IsNameByte(*m_at)) ++m_at;
+    unsigned char seen = 0;
+    while (m_at < m_end) {
+      const unsigned char kind = kNameBytes.kind[static_cast<unsigned char>(*m_at)];
+      if (kind == 0) break;
+      seen |= kind;
+      ++m_at;
+    }
+    colon = (seen & kColon) != 0;
     return std::string_view(start, static_cast<std::size_t>(m_at - start));
   }
   // The text up to terminator, m_at then past it; false when there is none.
@@ -230,9 +243,11 @@ class MarkupParser {
 
   bool ReadInstruction(NodeCore* parent) {
     m_at += 2;
-    const std::string_view target = ReadName();
+    bool colon = false;
+    const std::string_view target = ReadName(colon);
     if (target.size() == 3 && EqualsAsciiNoCase(target, "xml")) return Fail("the XML declaration is not valid");
     if (!IsXmlName(target)) return Fail("an instruction target is not valid");
+    if (colon) return Fail("an instruction target holds a colon");
     std::string_view data;
     if (!LooksAt("?>") && !SkipSpace()) return Fail("an instruction target is not valid");
     if (!ReadUntil("?>", data)) return Fail("an instruction is not closed");
@@ -304,7 +319,10 @@ class MarkupParser {
   // An element opened under parent; it joins the open ones unless empty.
   bool ReadStartTag(NodeCore* parent) {
     ++m_at;
-    const char* name = m_tree->CheckedName(ReadName());
+    // Only names with a colon and the default namespace's declaration
+    // ask for the namespace rules: most documents never do.
+    bool namespaced = false;
+    const char* name = m_tree->CheckedName(ReadName(namespaced));
     if (name == nullptr) return Fail("an element name is not valid");
     if (m_open.size() >= static_cast<std::size_t>(kMaxElementDepth)) return Fail("elements are nested too deeply");
     NodeCore* element = NewElement(*m_tree, name);
@@ -321,12 +339,17 @@ class MarkupParser {
           m_tree->AttributesOf(element) = first;
           element->hasAttributes = true;
         }
-        if (*m_at == '>') m_open.push_back(element);
-        m_at += *m_at == '>' ? 1 : 2;
+        const bool opened = *m_at == '>';
+        m_at += opened ? 1 : 2;
+        if (namespaced) {
+          if (const char* broken = m_scopes.Enter(element, m_open.size())) return Fail(broken);
+          if (!opened) m_scopes.Leave(m_open.size());
+        }
+        if (opened) m_open.push_back(element);
         return true;
       }
       if (!spaced) return Fail("a start tag is not well formed");
-      NodeCore* attribute = ReadAttribute();
+      NodeCore* attribute = ReadAttribute(namespaced);
       if (attribute == nullptr) return false;
       attribute->up = reinterpret_cast<std::uintptr_t>(element);
       (last != nullptr ? last->next : first) = attribute;
@@ -347,8 +370,11 @@ class MarkupParser {
     return !m_attributeSet.insert(name).second;
   }
 
-  NodeCore* ReadAttribute() {
-    const std::string_view name = ReadName();
+  // namespaced: set when the attribute asks for the namespace rules.
+  NodeCore* ReadAttribute(bool& namespaced) {
+    bool colon = false;
+    const std::string_view name = ReadName(colon);
+    if (AsksForNamespaces(name, colon)) namespaced = true;
     if (!IsXmlName(name) || IsRepeated(name)) {
       Fail("an attribute name is not valid or repeated");
       return nullptr;
@@ -505,6 +531,7 @@ class MarkupParser {
     if (m_at == m_end || *m_at != '>') return Fail("an end tag is not well formed");
     ++m_at;
     m_open.pop_back();
+    m_scopes.Leave(m_open.size());
     return true;
   }
 
@@ -520,6 +547,7 @@ class MarkupParser {
   std::vector<NodeCore*> m_open;
   std::vector<std::string_view> m_attributeNames;
   std::unordered_set<std::string_view> m_attributeSet;
+  NamespaceScopes m_scopes;
 };
 
 }  // namespace

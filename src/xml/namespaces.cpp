@@ -1,0 +1,67 @@
+#include "xml/namespaces.h"
+
+namespace kelmshore::detail {
+namespace {
+
+constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
+constexpr std::string_view kXmlnsNamespace = "http://www.w3.org/2000/xmlns/";
+constexpr std::string_view kDeclaring = "xmlns:";
+
+}  // namespace
+
+const std::string_view* NamespaceScopes::NameOfPrefix(std::string_view prefix) const {
+  static constexpr std::string_view kXml = kXmlNamespace;
+  if (prefix == "xml") return &kXml;
+  for (auto it = m_bindings.rbegin(); it != m_bindings.rend(); ++it) {
+    if (it->prefix == prefix) return &it->name;
+  }
+  return nullptr;
+}
+
+// An attribute that declares a namespace; null for any other.
+const char* NamespaceScopes::Declare(std::string_view attribute, std::string_view value, std::size_t depth) {
+  if (attribute == "xmlns") {
+    if (value == kXmlNamespace) return "the xml namespace is declared as the default namespace";
+    if (value == kXmlnsNamespace) return "the xmlns namespace is declared";
+    return nullptr;
+  }
+  if (attribute.compare(0, kDeclaring.size(), kDeclaring) != 0) return nullptr;
+  const std::string_view prefix = attribute.substr(kDeclaring.size());
+  if (prefix == "xmlns") return "the prefix xmlns is declared";
+  if (value.empty()) return "a namespace prefix is undeclared";
+  if (prefix == "xml") return value == kXmlNamespace ? nullptr : "the prefix xml is bound to another namespace";
+  if (value == kXmlNamespace) return "the xml namespace is bound to another prefix than xml";
+  if (value == kXmlnsNamespace) return "the xmlns namespace is declared";
+  m_bindings.push_back(Binding{prefix, value, depth});
+  return nullptr;
+}
+
+const char* NamespaceScopes::Enter(const NodeCore* element, std::size_t depth) {
+  // Declarations first: they hold for the element's own name and attributes.
+  for (const NodeCore* a = FirstAttribute(element); a != nullptr; a = a->next) {
+    if (const char* broken = Declare(NameOf(a), ValueOf(a), depth)) return broken;
+  }
+  const std::string_view name = NameOf(element);
+  const std::size_t colon = name.find(':');
+  if (colon != std::string_view::npos) {
+    const std::string_view prefix = name.substr(0, colon);
+    if (prefix == "xmlns") return "an element name has the prefix xmlns";
+    if (NameOfPrefix(prefix) == nullptr) return "an element's namespace prefix is not declared";
+  }
+  m_expanded.clear();
+  for (const NodeCore* a = FirstAttribute(element); a != nullptr; a = a->next) {
+    const std::string_view attribute = NameOf(a);
+    const std::size_t at = attribute.find(':');
+    if (at == std::string_view::npos || attribute.compare(0, at, "xmlns") == 0) continue;
+    const std::string_view* space = NameOfPrefix(attribute.substr(0, at));
+    if (space == nullptr) return "an attribute's namespace prefix is not declared";
+    const std::pair<std::string_view, std::string_view> expanded(*space, attribute.substr(at + 1));
+    for (const auto& seen : m_expanded) {
+      if (seen == expanded) return "two attributes have the same local name and namespace";
+    }
+    m_expanded.push_back(expanded);
+  }
+  return nullptr;
+}
+
+}  // namespace kelmshore::detail
