@@ -41,7 +41,8 @@ void AppendStartTag(std::string& out, std::string_view name, Attributes attribut
   out += '>';
 }
 
-// Our tree: adjacent texts are one, as libxml2 joins them.
+// Our tree: adjacent texts are one, and so are adjacent CDATA sections,
+// as libxml2 joins them.
 void AppendOurs(const detail::NodeCore* node, std::string& out) {
   std::string text;
   for (const detail::NodeCore* child = detail::FirstChild(node); child != nullptr; child = child->next) {
@@ -51,6 +52,14 @@ void AppendOurs(const detail::NodeCore* node, std::string& out) {
     }
     out += Escaped(text);
     text.clear();
+    if (child->type == NODE_CDATA_SECTION) {
+      out.append("<![CDATA[");
+      for (; child->next != nullptr && child->next->type == NODE_CDATA_SECTION; child = child->next) {
+        out.append(detail::ValueOf(child));
+      }
+      out.append(detail::ValueOf(child)).append("]]>");
+      continue;
+    }
     switch (child->type) {
       case NODE_ELEMENT: {
         Attributes attributes;
@@ -64,7 +73,6 @@ void AppendOurs(const detail::NodeCore* node, std::string& out) {
         out.append("</").append(detail::NameOf(child)) += '>';
         break;
       }
-      case NODE_CDATA_SECTION: out.append("<![CDATA[").append(detail::ValueOf(child)).append("]]>"); break;
       case NODE_COMMENT: out.append("<!--").append(detail::ValueOf(child)).append("-->"); break;
       case NODE_PROCESSING_INSTRUCTION:
         // The declaration is no node to libxml2.

@@ -27,24 +27,24 @@ bool IsBlank(std::string_view text) {
 }
 
 // The bytes a name may hold: ASCII name characters, and any byte past
-// ASCII, the whole name being checked by IsXmlName then. A table: names
-// are most of what a log's markup is. The colon has a bit of its own, so
-// that reading a name tells whether it has a prefix.
-constexpr unsigned char kNameByte = 1;
-constexpr unsigned char kColon = 2;
+// ASCII, the whole name being checked by IsXmlName then. Tables: names
+// are most of what a log's markup is. The colon has a table of its own,
+// so that a name without one is read at no cost beyond its bytes.
 struct NameBytes {
-  unsigned char kind[256] = {};
+  bool is[256] = {};
+  bool butColon[256] = {};
   constexpr NameBytes() {
     for (int b = 0; b < 256; ++b) {
-      const bool name = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '_' ||
-                        b == '-' || b == '.' || b >= 0x80;
-      kind[b] = name ? kNameByte : b == ':' ? (kNameByte | kColon) : 0;
+      butColon[b] = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '_' ||
+                    b == '-' || b == '.' || b >= 0x80;
+      is[b] = butColon[b] || b == ':';
     }
   }
 };
 constexpr NameBytes kNameBytes;
 
-bool IsNameByte(char c) { return kNameBytes.kind[static_cast<unsigned char>(c)] != 0; }
+bool IsNameByte(char c) { return kNameBytes.is[static_cast<unsigned char>(c)]; }
+bool IsNameByteButColon(char c) { return kNameBytes.butColon[static_cast<unsigned char>(c)]; }
 
 // The bytes text or an attribute value keeps as they are, with nothing to
 // decode, check or change: printable ASCII but '&' in both and the ']' of
@@ -134,14 +134,13 @@ class MarkupParser {
   // colon: whether the name holds one.
   std::string_view ReadName(bool& colon) {
     const char* start = m_at;
-    unsigned char seen = 0;
-    while (m_at < m_end) {
-      const unsigned char kind = kNameBytes.kind[static_cast<unsigned char>(*m_at)];
-      if (kind == 0) break;
-      seen |= kind;
+    colon = false;
+    while (true) {
+      while (m_at < m_end && IsNameByteButColon(*m_at)) ++m_at;
+      if (m_at == m_end || *m_at != ':') break;
+      colon = true;
       ++m_at;
     }
-    colon = (seen & kColon) != 0;
     return std::string_view(start, static_cast<std::size_t>(m_at - start));
   }
   // The text up to terminator, m_at then past it; false when there is none.
@@ -339,13 +338,11 @@ class MarkupParser {
           m_tree->AttributesOf(element) = first;
           element->hasAttributes = true;
         }
-        const bool opened = *m_at == '>';
-        m_at += opened ? 1 : 2;
         if (namespaced) {
-          if (const char* broken = m_scopes.Enter(element, m_open.size())) return Fail(broken);
-          if (!opened) m_scopes.Leave(m_open.size());
+          if (const char* broken = m_scopes.Enter(element, m_open)) return Fail(broken);
         }
-        if (opened) m_open.push_back(element);
+        if (*m_at == '>') m_open.push_back(element);
+        m_at += *m_at == '>' ? 1 : 2;
         return true;
       }
       if (!spaced) return Fail("a start tag is not well formed");
@@ -531,7 +528,6 @@ class MarkupParser {
     if (m_at == m_end || *m_at != '>') return Fail("an end tag is not well formed");
     ++m_at;
     m_open.pop_back();
-    m_scopes.Leave(m_open.size());
     return true;
   }
 

@@ -15,26 +15,29 @@
 
 namespace kelmshore::detail {
 
-// The prefix declarations in scope at the element being read.
+// The prefix declarations met so far. A declaration holds while the
+// element that made it is open: that is asked of the open elements when a
+// prefix is looked up, so that closing an element costs nothing here.
 class NamespaceScopes {
  public:
-  // Checks an element whose attributes are attached, at depth (the root
-  // at 0): null when it keeps the rules, else which one it breaks. Its own
-  // declarations stay in scope until Leave(depth).
-  const char* Enter(const NodeCore* element, std::size_t depth);
-  // Ends the declarations of the elements at depth and below.
-  void Leave(std::size_t depth) {
-    while (!m_bindings.empty() && m_bindings.back().depth >= depth) m_bindings.pop_back();
-  }
+  // Checks an element whose attributes are attached, below the open
+  // elements (root first): null when it keeps the rules, else which one it
+  // breaks. Its own declarations hold while it stays open.
+  const char* Enter(const NodeCore* element, const std::vector<NodeCore*>& open);
 
  private:
   struct Binding {
     std::string_view prefix;
     std::string_view name;
-    std::size_t depth;
+    const NodeCore* owner;  // the element that declared it
+    std::size_t depth;      // the owner's depth, the root at 0
   };
-  const std::string_view* NameOfPrefix(std::string_view prefix) const;
-  const char* Declare(std::string_view attribute, std::string_view value, std::size_t depth);
+  bool InScope(const Binding& binding, const NodeCore* element, const std::vector<NodeCore*>& open) const {
+    return binding.owner == element || (binding.depth < open.size() && open[binding.depth] == binding.owner);
+  }
+  const std::string_view* NameOfPrefix(std::string_view prefix, const NodeCore* element,
+                                       const std::vector<NodeCore*>& open) const;
+  const char* Declare(std::string_view attribute, std::string_view value, const NodeCore* element, std::size_t depth);
 
   std::vector<Binding> m_bindings;
   std::vector<std::pair<std::string_view, std::string_view>> m_expanded;  // an element's (namespace, local name)

@@ -102,6 +102,8 @@ TEST(MarkupDifferentialTest, EachProductionTakesItsGoodTextAndRefusesItsBadTwin)
       // Namespaces in XML 1.0, where libxml2 reports an error and carries on.
       {"namespace: element prefix declared", "<p:a xmlns:p=\"u\"/>", "<p:a/>"},
       {"namespace: prefix declared in scope", "<a xmlns:p=\"u\"><b/><p:c/></a>", "<a><b xmlns:p=\"u\"/><p:c/></a>"},
+      {"namespace: a declaration ends with its element", "<a xmlns:p=\"u\"><b xmlns:p=\"v\"/><c><p:d/></c></a>",
+       "<a><b xmlns:p=\"u\"/><c><p:d/></c></a>"},
       {"namespace: attribute prefix declared", "<a xmlns:p=\"u\" p:b=\"1\"/>", "<a p:b=\"1\"/>"},
       {"namespace: no prefix undeclared", "<a xmlns=\"u\"><b xmlns=\"\"/></a>", "<a xmlns:p=\"u\"><b xmlns:p=\"\"/></a>"},
       {"namespace: prefix xml bound to its namespace only",

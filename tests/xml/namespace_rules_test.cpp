@@ -42,6 +42,8 @@ TEST(NamespaceRulesTest, EachRuleIsRefusedOnLoadWithItsReason) {
   const Refusal cases[] = {
       {"<p:a/>", "an element's namespace prefix is not declared"},
       {"<a><b xmlns:p='u'/><p:c/></a>", "an element's namespace prefix is not declared"},  // out of scope
+      {"<a><b xmlns:p='u'></b><c><p:d/></c></a>", "an element's namespace prefix is not declared"},
+      {"<a><b xmlns:p='u'><c/></b><d p:e='1'/></a>", "an attribute's namespace prefix is not declared"},
       {"<a p:b='1'/>", "an attribute's namespace prefix is not declared"},
       {"<a xmlns:p='u'><b xmlns:p=''/></a>", "a namespace prefix is undeclared"},
       {"<a xmlns:xml='u'/>", "the prefix xml is bound to another namespace"},
