@@ -68,4 +68,30 @@ const char* NamespaceScopes::Enter(const NodeCore* element, const std::vector<No
   return nullptr;
 }
 
+const char* BrokenNamespaceRule(const NodeCore* document) {
+  NamespaceScopes scopes;
+  std::vector<NodeCore*> open;  // the elements above the one at hand
+  // Depth first without recursion, as the serializer walks.
+  NodeCore* at = FirstChild(document);
+  while (at != nullptr) {
+    if (at->type == NODE_ELEMENT) {
+      if (const char* broken = scopes.Enter(at, open)) return broken;
+      if (FirstChild(at) != nullptr) {
+        open.push_back(at);
+        at = FirstChild(at);
+        continue;
+      }
+    } else if (at->type == NODE_PROCESSING_INSTRUCTION && NameOf(at).find(':') != std::string_view::npos) {
+      return "an instruction target holds a colon";
+    }
+    while (at != document && at->next == nullptr) {
+      at = ParentOf(at);
+      if (at != document) open.pop_back();
+    }
+    if (at == document) break;
+    at = at->next;
+  }
+  return nullptr;
+}
+
 }  // namespace kelmshore::detail

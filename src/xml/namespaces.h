@@ -43,6 +43,10 @@ class NamespaceScopes {
   std::vector<std::pair<std::string_view, std::string_view>> m_expanded;  // an element's (namespace, local name)
 };
 
+// Null when every element and instruction of the document keeps the
+// rules, as a load would find them; else which one it breaks.
+const char* BrokenNamespaceRule(const NodeCore* document);
+
 // Whether an attribute of this name asks for the rules: it has a prefix
 // (colon tells) or declares the default namespace.
 inline bool AsksForNamespaces(std::string_view attribute, bool colon) { return colon || attribute == "xmlns"; }

@@ -13,6 +13,7 @@
 namespace {
 
 using kelmshore::test::NewDocument;
+using kelmshore::test::ReadFileBytes;
 using kelmshore::test::TempDir;
 using kelmshore::test::WriteFileBytes;
 
@@ -107,6 +108,54 @@ TEST(NamespaceRulesTest, WhatTheRulesAllowLoads) {
     WriteFileBytes(dir.File("a.xml"), text);
     EXPECT_EQ(ReasonOfLoad(dir.File("a.xml")), "loaded") << text;
   }
+}
+
+// CreateElement and setAttribute keep their rules, so a document may hold
+// what a load refuses; the save refuses it too, leaving the file as it was.
+TEST(NamespaceRulesTest, TheSaveRefusesWhatTheLoadWould) {
+  using Build = void (*)(CXMLDOMDocument2&, CXMLDOMElement&);
+  const struct {
+    const char* what;
+    Build build;
+  } cases[] = {
+      {"an undeclared element prefix", [](CXMLDOMDocument2& d, CXMLDOMElement& r) {
+         r.AppendChild(d.CreateElement("p:a"));
+       }},
+      {"a declaration out of scope", [](CXMLDOMDocument2& d, CXMLDOMElement& r) {
+         CXMLDOMElement declaring = d.CreateElement("b");
+         declaring.SetAttribute("xmlns:p", "u");
+         r.AppendChild(declaring);
+         r.AppendChild(d.CreateElement("p:a"));
+       }},
+      {"an undeclared attribute prefix", [](CXMLDOMDocument2&, CXMLDOMElement& r) { r.SetAttribute("p:a", "1"); }},
+      {"an undeclared prefix", [](CXMLDOMDocument2&, CXMLDOMElement& r) { r.SetAttribute("xmlns:p", ""); }},
+      {"one namespace under two prefixes", [](CXMLDOMDocument2&, CXMLDOMElement& r) {
+         r.SetAttribute("xmlns:p", "u");
+         r.SetAttribute("xmlns:q", "u");
+         r.SetAttribute("p:a", "1");
+         r.SetAttribute("q:a", "2");
+       }},
+      {"a colon in an instruction target", [](CXMLDOMDocument2& d, CXMLDOMElement& r) {
+         r.AppendChild(d.CreateProcessingInstruction("p:i", "data"));
+       }},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    CXMLDOMDocument2 document = NewDocument();
+    CXMLDOMElement root = document.CreateElement("root");
+    document.AppendChild(root);
+    c.build(document, root);
+    WriteFileBytes(dir.File("a.xml"), "keep");
+    EXPECT_EQ(kelmshore::test::ThrownResult([&] { document.Save(dir.File("a.xml").c_str()); }), E_FAIL) << c.what;
+    EXPECT_EQ(ReadFileBytes(dir.File("a.xml")), "keep") << c.what;
+  }
+  // Declared, the same element saves and loads.
+  CXMLDOMDocument2 document = NewDocument();
+  CXMLDOMElement root = document.CreateElement("p:root");
+  root.SetAttribute("xmlns:p", "u");
+  document.AppendChild(root);
+  document.Save(dir.File("a.xml").c_str());
+  EXPECT_EQ(ReasonOfLoad(dir.File("a.xml")), "loaded");
 }
 
 // Documents in every encoding the save writes with a mark or without one,
