@@ -27,24 +27,20 @@ bool IsBlank(std::string_view text) {
 }
 
 // The bytes a name may hold: ASCII name characters, and any byte past
-// ASCII, the whole name being checked by IsXmlName then. Tables: names
-// are most of what a log's markup is. The colon has a table of its own,
-// so that a name without one is read at no cost beyond its bytes.
+// ASCII, the whole name being checked by IsXmlName then. A table: names
+// are most of what a log's markup is.
 struct NameBytes {
   bool is[256] = {};
-  bool butColon[256] = {};
   constexpr NameBytes() {
     for (int b = 0; b < 256; ++b) {
-      butColon[b] = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '_' ||
-                    b == '-' || b == '.' || b >= 0x80;
-      is[b] = butColon[b] || b == ':';
+      is[b] = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '_' || b == ':' ||
+              b == '-' || b == '.' || b >= 0x80;
     }
   }
 };
 constexpr NameBytes kNameBytes;
 
 bool IsNameByte(char c) { return kNameBytes.is[static_cast<unsigned char>(c)]; }
-bool IsNameByteButColon(char c) { return kNameBytes.butColon[static_cast<unsigned char>(c)]; }
 
 // The bytes text or an attribute value keeps as they are, with nothing to
 // decode, check or change: printable ASCII but '&' in both and the ']' of
@@ -131,16 +127,9 @@ class MarkupParser {
     while (m_at < m_end && IsXmlSpace(*m_at)) ++m_at;
     return m_at != start;
   }
-  // colon: whether the name holds one.
-  std::string_view ReadName(bool& colon) {
+  std::string_view ReadName() {
     const char* start = m_at;
-    colon = false;
-    while (true) {
-      while (m_at < m_end && IsNameByteButColon(*m_at)) ++m_at;
-      if (m_at == m_end || *m_at != ':') break;
-      colon = true;
-      ++m_at;
-    }
+    while (m_at < m_end && IsNameByte(*m_at)) ++m_at;
     return std::string_view(start, static_cast<std::size_t>(m_at - start));
   }
   // The text up to terminator, m_at then past it; false when there is none.
@@ -242,11 +231,10 @@ class MarkupParser {
 
   bool ReadInstruction(NodeCore* parent) {
     m_at += 2;
-    bool colon = false;
-    const std::string_view target = ReadName(colon);
+    const std::string_view target = ReadName();
     if (target.size() == 3 && EqualsAsciiNoCase(target, "xml")) return Fail("the XML declaration is not valid");
     if (!IsXmlName(target)) return Fail("an instruction target is not valid");
-    if (colon) return Fail("an instruction target holds a colon");
+    if (Contains(target, ':')) return Fail("an instruction target holds a colon");
     std::string_view data;
     if (!LooksAt("?>") && !SkipSpace()) return Fail("an instruction target is not valid");
     if (!ReadUntil("?>", data)) return Fail("an instruction is not closed");
@@ -318,10 +306,7 @@ class MarkupParser {
   // An element opened under parent; it joins the open ones unless empty.
   bool ReadStartTag(NodeCore* parent) {
     ++m_at;
-    // Only names with a colon and the default namespace's declaration
-    // ask for the namespace rules: most documents never do.
-    bool namespaced = false;
-    const char* name = m_tree->CheckedName(ReadName(namespaced));
+    const char* name = m_tree->CheckedName(ReadName());
     if (name == nullptr) return Fail("an element name is not valid");
     if (m_open.size() >= static_cast<std::size_t>(kMaxElementDepth)) return Fail("elements are nested too deeply");
     NodeCore* element = NewElement(*m_tree, name);
@@ -338,20 +323,27 @@ class MarkupParser {
           m_tree->AttributesOf(element) = first;
           element->hasAttributes = true;
         }
-        if (namespaced) {
-          if (const char* broken = m_scopes.Enter(element, m_open)) return Fail(broken);
-        }
+        // Until the tree has a name with a colon or "xmlns", no rule of
+        // namespaces can be broken: most documents never ask for them.
+        if (m_tree->HasQualifiedNames() && !KeepsNamespaceRules(element)) return false;
         if (*m_at == '>') m_open.push_back(element);
         m_at += *m_at == '>' ? 1 : 2;
         return true;
       }
       if (!spaced) return Fail("a start tag is not well formed");
-      NodeCore* attribute = ReadAttribute(namespaced);
+      NodeCore* attribute = ReadAttribute();
       if (attribute == nullptr) return false;
       attribute->up = reinterpret_cast<std::uintptr_t>(element);
       (last != nullptr ? last->next : first) = attribute;
       last = attribute;
     }
+  }
+
+  // Apart and cold, so that the start tag of a document without
+  // namespaces is read as it was without them.
+  [[gnu::cold]] [[gnu::noinline]] bool KeepsNamespaceRules(const NodeCore* element) {
+    const char* broken = m_scopes.Enter(element, m_open);
+    return broken == nullptr || Fail(broken);
   }
 
   bool IsRepeated(std::string_view name) {
@@ -367,11 +359,8 @@ class MarkupParser {
     return !m_attributeSet.insert(name).second;
   }
 
-  // namespaced: set when the attribute asks for the namespace rules.
-  NodeCore* ReadAttribute(bool& namespaced) {
-    bool colon = false;
-    const std::string_view name = ReadName(colon);
-    if (AsksForNamespaces(name, colon)) namespaced = true;
+  NodeCore* ReadAttribute() {
+    const std::string_view name = ReadName();
     if (!IsXmlName(name) || IsRepeated(name)) {
       Fail("an attribute name is not valid or repeated");
       return nullptr;

@@ -3,7 +3,7 @@
 // undeclared, the reserved prefixes xml and xmlns and their namespace
 // names kept to themselves, and no two attributes of one element with the
 // same local name and namespace name. Only names with a colon, and the
-// default namespace's declaration, ask for them.
+// default namespace's declaration, ask for them (Tree::HasQualifiedNames).
 #pragma once
 
 #include "xml/tree.h"
@@ -46,9 +46,5 @@ class NamespaceScopes {
 // Null when every element and instruction of the document keeps the
 // rules, as a load would find them; else which one it breaks.
 const char* BrokenNamespaceRule(const NodeCore* document);
-
-// Whether an attribute of this name asks for the rules: it has a prefix
-// (colon tells) or declares the default namespace.
-inline bool AsksForNamespaces(std::string_view attribute, bool colon) { return colon || attribute == "xmlns"; }
 
 }  // namespace kelmshore::detail
