@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -162,7 +163,9 @@ TEST(NamespaceRulesTest, TheSaveRefusesWhatTheLoadWould) {
 // and every fixture that is XML, load.
 TEST(NamespaceRulesTest, WhatTheLibraryWritesAndTheFixturesLoad) {
   TempDir dir;
-  for (const char* encoding : {"UTF-8", "UTF-16", "UTF-16LE", "UTF-16BE", "UCS-2", "windows-1252", "Shift_JIS"}) {
+  std::vector<const char*> encodings = {"UTF-8", "UTF-16", "UTF-16LE", "UTF-16BE", "windows-1252", "Shift_JIS"};
+  if (!kelmshore::test::kOnWindows) encodings.push_back("UCS-2");  // iconv's, without a mark
+  for (const char* encoding : encodings) {
     CXMLDOMDocument2 document = NewDocument();
     document.AppendChild(document.CreateProcessingInstruction("xml", (std::string("version='1.0' encoding='") +
                                                                       encoding + "'").c_str()));
@@ -170,16 +173,15 @@ TEST(NamespaceRulesTest, WhatTheLibraryWritesAndTheFixturesLoad) {
     CXMLDOMElement root = document.CreateElement("Models");
     root.AppendChild(document.CreateTextNode("C:\\m~"));
     document.AppendChild(root);
-    document.Save(dir.File("a.xml").c_str());
+    ASSERT_EQ(kelmshore::test::ThrownResult([&] { document.Save(dir.File("a.xml").c_str()); }), S_OK) << encoding;
     EXPECT_EQ(ReasonOfLoad(dir.File("a.xml")), "loaded") << encoding;
   }
   int loaded = 0;
   for (const auto& item : std::filesystem::recursive_directory_iterator(KELMSHORE_FIXTURES_DIR)) {
     // The fuzz targets' kept inputs are any bytes; the rest are files as programs write them.
-    if (!item.is_regular_file() || item.path().extension() != ".xml" ||
-        item.path().string().find("/fuzz/") != std::string::npos) {
-      continue;
-    }
+    if (!item.is_regular_file() || item.path().extension() != ".xml") continue;
+    const std::filesystem::path relative = item.path().lexically_relative(KELMSHORE_FIXTURES_DIR);
+    if (relative.begin() != relative.end() && *relative.begin() == "fuzz") continue;
     EXPECT_EQ(ReasonOfLoad(item.path().string()), "loaded") << item.path();
     ++loaded;
   }
