@@ -41,7 +41,8 @@ void AppendStartTag(std::string& out, std::string_view name, Attributes attribut
   out += '>';
 }
 
-// Our tree: adjacent texts are one, as libxml2 joins them.
+// Our tree: adjacent texts are one, and so are adjacent CDATA sections,
+// as libxml2 joins them.
 void AppendOurs(const detail::NodeCore* node, std::string& out) {
   std::string text;
   for (const detail::NodeCore* child = detail::FirstChild(node); child != nullptr; child = child->next) {
@@ -51,10 +52,20 @@ void AppendOurs(const detail::NodeCore* node, std::string& out) {
     }
     out += Escaped(text);
     text.clear();
+    if (child->type == NODE_CDATA_SECTION) {
+      out.append("<![CDATA[");
+      for (; child->next != nullptr && child->next->type == NODE_CDATA_SECTION; child = child->next) {
+        out.append(detail::ValueOf(child));
+      }
+      out.append(detail::ValueOf(child)).append("]]>");
+      continue;
+    }
     switch (child->type) {
       case NODE_ELEMENT: {
         Attributes attributes;
         for (const detail::NodeCore* a = detail::FirstAttribute(child); a != nullptr; a = a->next) {
+          // libxml2 keeps no declaration of the xml prefix, which can only repeat what it is.
+          if (detail::NameOf(a) == "xmlns:xml") continue;
           attributes.emplace_back(detail::NameOf(a), detail::ValueOf(a));
         }
         AppendStartTag(out, detail::NameOf(child), std::move(attributes));
@@ -62,7 +73,6 @@ void AppendOurs(const detail::NodeCore* node, std::string& out) {
         out.append("</").append(detail::NameOf(child)) += '>';
         break;
       }
-      case NODE_CDATA_SECTION: out.append("<![CDATA[").append(detail::ValueOf(child)).append("]]>"); break;
       case NODE_COMMENT: out.append("<!--").append(detail::ValueOf(child)).append("-->"); break;
       case NODE_PROCESSING_INSTRUCTION:
         // The declaration is no node to libxml2.
@@ -227,6 +237,27 @@ std::string RepairedForLibxml2(std::string_view text) {
   return out;
 }
 
+// What libxml2 reported beside its verdict, where it only warns or
+// carries on: a version it does not know, and the namespace rules.
+struct Reports {
+  bool unknownVersion = false;
+  bool invalidNamespaceName = false;  // a namespace name that is no URI, which we do not check
+};
+
+void Record(void* data, xmlErrorPtr error) {
+  auto* reports = static_cast<Reports*>(static_cast<xmlParserCtxt*>(data)->_private);
+  if (error->code == XML_WAR_UNKNOWN_VERSION) reports->unknownVersion = true;
+  if (error->domain == XML_FROM_NAMESPACE && error->code == XML_WAR_NS_URI) reports->invalidNamespaceName = true;
+}
+
+// "1." and digits, the versions XML 1.0 (fifth edition) takes; libxml2
+// warns for all but 1.0, and also takes "1." alone.
+bool IsVersionWeTake(const xmlChar* version) {
+  const std::string_view text = version != nullptr ? reinterpret_cast<const char*>(version) : "";
+  if (text.size() < 3 || text.substr(0, 2) != "1.") return false;
+  return text.find_first_not_of("0123456789", 2) == std::string_view::npos;
+}
+
 struct ContextFreer {
   void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
 };
@@ -249,16 +280,22 @@ MarkupVerdict CompareWithLibxml2(std::string_view utf8) {
   // libxml2 refuses what ours repairs: it reads the text repaired the same way.
   const std::string repaired = RepairedForLibxml2(utf8);
   std::unique_ptr<xmlParserCtxt, ContextFreer> context(xmlNewParserCtxt());
-  const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_IGNORE_ENC;
+  // Errors and warnings come to Record, which prints nothing.
+  Reports reports;
+  context->_private = &reports;
+  context->sax->serror = Record;
+  const int options = XML_PARSE_NONET | XML_PARSE_IGNORE_ENC;
   std::unique_ptr<xmlDoc, DocFreer> document(xmlCtxtReadMemory(
       context.get(), repaired.data(), static_cast<int>(repaired.size()), "input.xml", "UTF-8", options));
-  verdict.theirs = document != nullptr && context->wellFormed != 0;
+  // A namespace error and a version warning libxml2 carries on after are
+  // refusals, as they are to us.
+  verdict.theirs = document != nullptr && context->wellFormed != 0 && context->nsWellFormed != 0 &&
+                   !(reports.unknownVersion && !IsVersionWeTake(document->version));
   if (verdict.theirs) AppendTheirs(reinterpret_cast<const xmlNode*>(document.get()), verdict.theirTree);
 
   const bool dtd = utf8.find("<!DOCTYPE") != std::string_view::npos;
   const bool deep = verdict.ourReason == "elements are nested too deeply";
-  const bool namespaces = verdict.theirs && context->nsWellFormed == 0;
-  verdict.comparable = !dtd && !deep && !namespaces;
+  verdict.comparable = !dtd && !deep && !reports.invalidNamespaceName;
   return verdict;
 }
 

@@ -1,9 +1,10 @@
 // Our parser beside libxml2, strict and offline, on the same UTF-8 text
 // (for libxml2 with the characters XML cannot hold made U+FFFD, as ours
 // reads them): each takes it or refuses it, and what both take must read
-// as the same tree. libxml2 reads a DTD, which we refuse, and checks
-// namespaces, which we leave to the names' shape: such inputs are not
-// compared.
+// as the same tree. libxml2 reads a DTD, which we refuse, and requires a
+// namespace name to be a URI, which we do not: such inputs are not
+// compared. Its namespace errors, and its warning for a version that
+// XML 1.0 does not allow, count as refusals, though it carries on.
 #pragma once
 
 #include <string>

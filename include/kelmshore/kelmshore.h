@@ -3,6 +3,7 @@
 
 #include <kelmshore/frame/export.h>
 #include <kelmshore/platform/types.h>
+#include <kelmshore/platform/object.h>
 #include <kelmshore/platform/cstring.h>
 #include <kelmshore/platform/exceptions.h>
 #include <kelmshore/platform/collections.h>

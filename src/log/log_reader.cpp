@@ -8,9 +8,10 @@
 #include "xml/narrow_text.h"
 #include "xml/node_objects.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -186,26 +187,29 @@ int XMLLogger::ReadErrorsNode(CXMLDOMNode& node, CLogErrors& errors) {
 }
 
 int XMLLogger::ReadErrorNode(CXMLDOMNode& node, CLogError& error) {
+  // Type and level stay as the record held them when the element lacks
+  // them; the description starts empty.
   int type = error.m_nType;
   int level = error.m_nLevel;
-  // The record keeps its description unless a "Description" child gives one.
-  std::optional<CString> description;
-  // GetLongValue, without making a text for a plain number.
-  auto longValue = [](const ChildElement& child, long defaultValue) {
+  CString description;
+  // GetLongValue, without making a text for a plain number, kept within
+  // the 32 bits a file written on the other platform holds.
+  auto intValue = [](const ChildElement& child, long defaultValue) {
     long value = 0;
-    return child.PlainDecimal(value) ? value : GetLongValue(child.Text(), defaultValue);
+    if (!child.PlainDecimal(value)) value = GetLongValue(child.Text(), defaultValue);
+    return static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX));
   };
   static constexpr std::string_view kChildren[] = {"Type", "Level", "Description"};
   ForEachChildElement(node, [&](const ChildElement& child, const ElementName& name) {
     switch (name.Find(kChildren)) {
-      case 0: type = static_cast<int>(longValue(child, 0)); break;
-      case 1: level = static_cast<int>(longValue(child, 1)); break;
-      case 2: description.emplace(child.Text()); break;
+      case 0: type = intValue(child, 0); break;
+      case 1: level = intValue(child, 1); break;
+      case 2: description = child.Text(); break;
       default: break;
     }
   });
   error.m_nType = type;
   error.m_nLevel = level;
-  if (description) error.m_strDescription = std::move(*description);
+  error.m_strDescription = std::move(description);
   return TRUE;
 }

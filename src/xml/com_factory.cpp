@@ -2,8 +2,7 @@
 
 #include "xml/com_text.h"
 #include "xml/document.h"
-
-#include <cstring>
+#include "xml/serializer.h"
 
 namespace kelmshore::detail {
 
@@ -17,9 +16,10 @@ HRESULT CLSIDFromProgID(BSTR progId, CLSID* classId) {
       {"Msxml2.DOMDocument.6.0", kDOMDocument60Id},
       {"Msxml2.FreeThreadedDOMDocument.6.0", kFreeThreadedDOMDocument60Id},
   };
+  // The registry that resolves ProgIDs ignores their case.
   const Utf8Of name(progId);
   for (const Known& entry : known) {
-    if (std::strcmp(name.c_str(), entry.progId) == 0) {
+    if (EqualsAsciiNoCase(name.View(), entry.progId)) {
       *classId = entry.classId;
       return S_OK;
     }

@@ -4,6 +4,7 @@
 #include "platform/file_name_text.h"
 #include "platform/file_replace.h"
 #include "xml/declaration.h"
+#include "xml/namespaces.h"
 #include "xml/node_objects.h"
 #include "xml/parser.h"
 #include "xml/serializer.h"
@@ -145,6 +146,8 @@ class DocumentObject final
     DeclarationParts parts;
     const NodeCore* declaration = FindDeclaration(Core());
     if (declaration != nullptr && !SplitDeclaration(ValueOf(declaration), parts)) return E_FAIL;
+    // Nor a prefix without its declaration, which CreateElement allows.
+    if (m_tree->HasQualifiedNames() && BrokenNamespaceRule(Core()) != nullptr) return E_FAIL;
     const std::string encoding(parts.encoding);
     AtomicReplacement replacement(FileNameFromUtf8(path), Durability::ProcessCrash);
     if (IsUtf8Name(encoding)) {

@@ -3,6 +3,7 @@
 #include "platform/codepage.h"
 #include "platform/number_text.h"
 #include "xml/declaration.h"
+#include "xml/namespaces.h"
 #include "xml/serializer.h"
 #include "xml/xml_text.h"
 
@@ -236,6 +237,7 @@ class MarkupParser {
     const std::string_view target = ReadName();
     if (target.size() == 3 && EqualsAsciiNoCase(target, "xml")) return Fail("the XML declaration is not valid");
     if (!IsXmlName(target)) return Fail("an instruction target is not valid");
+    if (Contains(target, ':')) return Fail("an instruction target holds a colon");
     std::string_view data;
     if (!LooksAt("?>") && !SkipSpace()) return Fail("an instruction target is not valid");
     if (!ReadUntil("?>", data)) return Fail("an instruction is not closed");
@@ -324,6 +326,9 @@ class MarkupParser {
           m_tree->AttributesOf(element) = first;
           element->hasAttributes = true;
         }
+        // Until the tree has a name with a colon or "xmlns", no rule of
+        // namespaces can be broken: most documents never ask for them.
+        if (m_tree->HasQualifiedNames() && !KeepsNamespaceRules(element)) return false;
         if (*m_at == '>') m_open.push_back(element);
         m_at += *m_at == '>' ? 1 : 2;
         return true;
@@ -335,6 +340,13 @@ class MarkupParser {
       (last != nullptr ? last->next : first) = attribute;
       last = attribute;
     }
+  }
+
+  // Apart and cold, so that the start tag of a document without
+  // namespaces is read as it was without them.
+  [[gnu::cold]] [[gnu::noinline]] bool KeepsNamespaceRules(const NodeCore* element) {
+    const char* broken = m_scopes.Enter(element, m_open);
+    return broken == nullptr || Fail(broken);
   }
 
   bool IsRepeated(std::string_view name) {
@@ -525,6 +537,7 @@ class MarkupParser {
   std::vector<NodeCore*> m_open;
   std::vector<std::string_view> m_attributeNames;
   std::unordered_set<std::string_view> m_attributeSet;
+  NamespaceScopes m_scopes;
 };
 
 }  // namespace

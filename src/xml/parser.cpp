@@ -47,6 +47,24 @@ const char* Utf16CharsetOf(std::string_view& bytes) {
   return nullptr;
 }
 
+// Whether a declared encoding may name the UTF-16 that the bytes are in
+// (charset "UTF-16LE" or "UTF-16BE"): a form of UTF-16 or UCS-2, of that
+// byte order when it names one.
+bool NamesUtf16(std::string_view declared, std::string_view charset) {
+  std::string name;
+  for (const char c : declared) {
+    if (c != '-' && c != '_') name.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+  }
+  const std::string_view order = charset.substr(charset.size() - 2);
+  for (const std::string_view form : {"UTF16", "UCS2", "ISO10646UCS2", "UNICODE"}) {
+    if (name.compare(0, form.size(), form) != 0) continue;
+    const std::string_view rest = std::string_view(name).substr(form.size());
+    if (rest.empty() || rest == order) return true;
+  }
+  return false;
+}
+
+
 }  // namespace
 
 ParseOutcome ParseUtf8Document(std::string& text, bool preserveWhiteSpace) {
@@ -58,12 +76,18 @@ ParseOutcome ParseDocument(FileBytes& file, bool preserveWhiteSpace) {
   std::string utf8;
   if (const char* utf16 = Utf16CharsetOf(bytes)) {
     if (DecodeToUtf8(utf16, bytes, utf8) != 0) return Failure("the encoding is not supported");
+    const std::string declared = DeclaredEncodingOf(utf8);
+    if (!declared.empty() && !NamesUtf16(declared, utf16)) {
+      return Failure("the declared encoding contradicts the document's UTF-16");
+    }
     return ParseMarkup(utf8, preserveWhiteSpace, nullptr);
   }
   // A UTF-8 mark is stepped over, not erased: the bytes stay where they were read.
-  if (bytes.size() >= 3 && std::memcmp(bytes.data(), "\xEF\xBB\xBF", 3) == 0) bytes.remove_prefix(3);
+  const bool utf8Mark = bytes.size() >= 3 && std::memcmp(bytes.data(), "\xEF\xBB\xBF", 3) == 0;
+  if (utf8Mark) bytes.remove_prefix(3);
   const std::string encoding = DeclaredEncodingOf(bytes);
   if (IsUtf8Name(encoding)) return ParseMarkup(bytes, preserveWhiteSpace, &encoding);
+  if (utf8Mark) return Failure("the declared encoding contradicts the UTF-8 byte order mark");
   if (!IsEncodingName(encoding) || DecodeToUtf8(encoding, bytes, utf8) != 0) {
     return Failure("the encoding is not supported");
   }

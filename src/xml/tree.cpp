@@ -126,6 +126,7 @@ const char* Tree::Name(std::string_view name) {
 
 // Stored as "<name></name>", the name itself after the '<'.
 const char* Tree::InternTag(std::string_view name) {
+  if (name.find(':') != std::string_view::npos || name == "xmlns") m_qualifiedNames = true;
   char* tags = AllocateStored(m_arena, name.size(), name.size() + 5, '<');
   char* at = tags;
   std::memcpy(at, name.data(), name.size());

@@ -160,6 +160,9 @@ class Tree {
   // Name for a name that IsXmlName accepts, null for one it does not. A
   // name the tree has checked before is not checked again.
   const char* CheckedName(std::string_view name);
+  // Whether a name with a colon, or "xmlns", was ever given a copy: only
+  // then may the tree break a rule of namespaces (namespaces.h).
+  bool HasQualifiedNames() const { return m_qualifiedNames; }
   // The tree's name for an element named by the text at an address before
   // (RememberNameAt), or null: builders name their elements with the same
   // few literals again and again. The text there is compared again, as
@@ -219,6 +222,7 @@ class Tree {
   std::unordered_map<const NodeCore*, NodeCore*> m_attributes;
   const char* m_recentNames[32] = {};
   bool m_recentNameChecked[32] = {};  // that slot's name passed IsXmlName
+  bool m_qualifiedNames = false;
   // For NameAt, in the arena once used: the tree itself stays small enough
   // for the allocator's quick bins.
   struct NamesAt {

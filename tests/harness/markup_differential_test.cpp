@@ -97,6 +97,32 @@ TEST(MarkupDifferentialTest, EachProductionTakesItsGoodTextAndRefusesItsBadTwin)
       {"declaration: a UTF-8 mark before it", "\xEF\xBB\xBF<?xml version=\"1.0\"?><a/>",
        "\xEF\xBB<?xml version=\"1.0\"?><a/>"},
       {"markup: known declarations only", "<a><!--x--></a>", "<a><!ELEMENT a></a>"},
+      // libxml2 warns and carries on here; a warning counts as its refusal.
+      {"declaration: digits after the dot", "<?xml version=\"1.10\"?><a/>", "<?xml version=\"1.\"?><a/>"},
+      // Namespaces in XML 1.0, where libxml2 reports an error and carries on.
+      {"namespace: element prefix declared", "<p:a xmlns:p=\"u\"/>", "<p:a/>"},
+      {"namespace: prefix declared in scope", "<a xmlns:p=\"u\"><b/><p:c/></a>", "<a><b xmlns:p=\"u\"/><p:c/></a>"},
+      {"namespace: a declaration ends with its element", "<a xmlns:p=\"u\"><b xmlns:p=\"v\"/><c><p:d/></c></a>",
+       "<a><b xmlns:p=\"u\"/><c><p:d/></c></a>"},
+      {"namespace: attribute prefix declared", "<a xmlns:p=\"u\" p:b=\"1\"/>", "<a p:b=\"1\"/>"},
+      {"namespace: no prefix undeclared", "<a xmlns=\"u\"><b xmlns=\"\"/></a>", "<a xmlns:p=\"u\"><b xmlns:p=\"\"/></a>"},
+      {"namespace: prefix xml bound to its namespace only",
+       "<a xmlns:xml=\"http://www.w3.org/XML/1998/namespace\" xml:lang=\"en\"/>", "<a xmlns:xml=\"u\"/>"},
+      {"namespace: the xml namespace bound to xml only", "<a xmlns:p=\"http://www.w3.org/XML/1998/namespace/\"/>",
+       "<a xmlns:p=\"http://www.w3.org/XML/1998/namespace\"/>"},
+      {"namespace: the xml namespace not the default", "<a xmlns=\"u\"/>",
+       "<a xmlns=\"http://www.w3.org/XML/1998/namespace\"/>"},
+      {"namespace: prefix xmlns not declared", "<a xmlns:xmlnsx=\"u\"/>", "<a xmlns:xmlns=\"u\"/>"},
+      {"namespace: the xmlns namespace bound to nothing", "<a xmlns:p=\"http://www.w3.org/2000/xmlns\"/>",
+       "<a xmlns:p=\"http://www.w3.org/2000/xmlns/\"/>"},
+      {"namespace: the xmlns namespace not the default", "<a xmlns=\"http://www.w3.org/2000/xmlns\"/>",
+       "<a xmlns=\"http://www.w3.org/2000/xmlns/\"/>"},
+      {"namespace: no element prefix xmlns", "<xmlns/>", "<xmlns:a/>"},
+      {"namespace: attributes unique by namespace and local name",
+       "<a xmlns:p=\"u\" xmlns:q=\"v\" p:b=\"1\" q:b=\"2\" b=\"3\"/>",
+       "<a xmlns:p=\"u\" xmlns:q=\"u\" p:b=\"1\" q:b=\"2\"/>"},
+      {"namespace: qualified name shape", "<p:a xmlns:p=\"u\"/>", "<p:a:b xmlns:p=\"u\"/>"},
+      {"instruction: no colon in the target", "<a><?t-b?></a>", "<a><?t:b?></a>"},
   };
   for (const Twin& twin : twins) {
     const MarkupVerdict good = CompareWithLibxml2(twin.good);
@@ -134,15 +160,19 @@ TEST(MarkupDifferentialTest, CharactersXmlCannotHoldReadAsLibxml2ReadsTheirRepla
 }
 
 // Where the two are meant to part ways: ours refuses any DTD and nesting
-// past 256, and knows names only by their shape, not their namespaces.
-TEST(MarkupDifferentialTest, DtdDepthAndNamespacesAreOurOwn) {
+// past 256, and takes a namespace name that is no URI.
+TEST(MarkupDifferentialTest, DtdDepthAndNamespaceNamesAreOurOwn) {
   std::string deep;
   for (int i = 0; i < 257; ++i) deep += "<e>";
   for (int i = 0; i < 257; ++i) deep += "</e>";
-  EXPECT_FALSE(CompareWithLibxml2("<!DOCTYPE a><a/>").ours);
-  EXPECT_FALSE(CompareWithLibxml2(deep).ours);
-  EXPECT_TRUE(CompareWithLibxml2("<p:a/>").ours);  // an undeclared prefix
-  EXPECT_FALSE(CompareWithLibxml2("<a:b:c/>").ours);
+  for (const std::string& text : {std::string("<!DOCTYPE a><a/>"), deep}) {
+    const MarkupVerdict verdict = CompareWithLibxml2(text);
+    EXPECT_FALSE(verdict.comparable);
+    EXPECT_FALSE(verdict.ours);
+  }
+  const MarkupVerdict notUri = CompareWithLibxml2("<a xmlns:p=\"a b\"/>");
+  EXPECT_FALSE(notUri.comparable);
+  EXPECT_TRUE(notUri.ours);
 }
 
 }  // namespace

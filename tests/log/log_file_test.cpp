@@ -75,6 +75,32 @@ TEST(LogFileTest, TextKeepsItsBytesInTheCodePage) {
   if (coverage.Incomplete()) GTEST_SKIP() << coverage.missing;
 }
 
+// Under Shift-JIS a backslash and a tilde are written as themselves, as a
+// program on the other platform (code page 932) writes and reads them.
+TEST(LogFileTest, ShiftJisKeepsBackslashesAndTildes) {
+  KELMSHORE_REQUIRE_LOCALE(locale, "ja_JP.SJIS");
+  TempDir dir;
+  const std::string file = dir.File("sjis.xml");
+  const struct {
+    const char* narrow;
+    const char* written;
+  } cases[] = {
+      {"C:\\models\\\x95\x5C.dat", "C:\\models\\\xE8\xA1\xA8.dat"},  // a kanji with a trail byte of 0x5C
+      {"~\\\x87\x40", "~\\\xE2\x91\xA0"},                          // NEC's circled one
+  };
+  for (const auto& c : cases) {
+    TestLogger logger(file);
+    logger.AddModelNode(c.narrow);
+    logger.AddLog(c.narrow, 1, 1);
+    const std::string bytes = ReadFileBytes(file);
+    EXPECT_NE(bytes.find(std::string("<Name>") + c.written + "</Name>"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find(std::string("<Description>") + c.written + "</Description>"), std::string::npos) << bytes;
+    TestLogger reader(file);
+    ASSERT_TRUE(reader.LoadLogs());
+    EXPECT_EQ(Describe(reader.Models()), std::string(c.narrow) + " s0 w1 e0 [1/1:" + c.narrow + ";]");
+  }
+}
+
 // The model's name holds an e with an acute accent, read in the active code page.
 TEST(LogFileTest, ReadsFilesOtherToolsWrote) {
   const struct {

@@ -19,9 +19,22 @@ using kelmshore::test::WriteFileBytes;
 
 struct ReaderCase {
   const char* what;
-  const char* models;  // the content of the root element
+  const char* models;  // the content of the root element, or of what the test puts around it
   const char* expected;
 };
+
+// Each case's document loaded into a new logger, and the models it holds.
+template <std::size_t N>
+void ExpectEachReadsAs(const ReaderCase (&cases)[N], const std::string& before = "", const std::string& after = "") {
+  for (const ReaderCase& c : cases) {
+    TempDir dir;
+    const std::string file = dir.File("log.xml");
+    WriteFileBytes(file, "<?xml version='1.0'?><Models>" + before + c.models + after + "</Models>");
+    TestLogger logger(file);
+    EXPECT_TRUE(logger.LoadLogs()) << c.what;
+    EXPECT_EQ(Describe(logger.Models()), c.expected) << c.what;
+  }
+}
 
 
 TEST(LogReaderTest, ReadsEachRuleAsWritten) {
@@ -71,14 +84,21 @@ TEST(LogReaderTest, ReadsEachRuleAsWritten) {
       {"two models in order", "<Model><Name>1</Name></Model><Model><Name>2</Name></Model>",
        "1 s0 w0 e0 [] | 2 s0 w0 e0 []"},
   };
-  for (const ReaderCase& c : cases) {
-    TempDir dir;
-    const std::string file = dir.File("log.xml");
-    WriteFileBytes(file, std::string("<?xml version='1.0'?><Models>") + c.models + "</Models>");
-    TestLogger logger(file);
-    EXPECT_TRUE(logger.LoadLogs()) << c.what;
-    EXPECT_EQ(Describe(logger.Models()), c.expected) << c.what;
-  }
+  ExpectEachReadsAs(cases);
+}
+
+// A file written where long has 32 bits never holds more: a number past
+// them stops at the end of the range, as the counts do.
+TEST(LogReaderTest, TypeAndLevelStayWithin32Bits) {
+  const ReaderCase cases[] = {
+      {"type one past 2^32", "<Type>4294967297</Type><Level>1</Level>", " s0 w0 e0 [2147483647/1:;]"},
+      {"type past INT_MAX", "<Type>3000000000</Type><Level>1</Level>", " s0 w0 e0 [2147483647/1:;]"},
+      {"level below INT_MIN", "<Type>1</Type><Level>-3000000000</Level>", " s0 w0 e0 [1/-2147483648:;]"},
+      {"level past the range of long", "<Type>1</Type><Level>99999999999999999999</Level>",
+       " s0 w0 e0 [1/2147483647:;]"},
+      {"type with blanks before it", "<Type> -4294967297</Type><Level>1</Level>", " s0 w0 e0 [-2147483648/1:;]"},
+  };
+  ExpectEachReadsAs(cases, "<Model><Errors><Error>", "</Error></Errors></Model>");
 }
 
 TEST(LogReaderTest, RootMustBeModelsIgnoringCase) {

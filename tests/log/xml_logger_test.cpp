@@ -162,7 +162,8 @@ TEST(XMLLoggerTest, DerivedHooksTakeEffectInSaveAndLoad) {
   EXPECT_EQ(Describe(reader.Models()), "pump s0 w2 e0 [1/1:one (tagged);1/1:two (tagged);]");
 }
 
-// A hook may hand the base a record of its own: what the element lacks stays as the hook set it.
+// A hook may hand the base a record of its own: the type and level the
+// element lacks stay as the hook set them; the description does not.
 class PrefillingLogger : public TestLogger {
  public:
   using TestLogger::TestLogger;
@@ -176,15 +177,23 @@ class PrefillingLogger : public TestLogger {
   }
 };
 
-TEST(XMLLoggerTest, ReadErrorNodeKeepsWhatTheElementLacks) {
-  TempDir dir;
-  const std::string file = dir.File("partial.xml");
-  WriteFileBytes(file,
-                 "<Models><Model><Errors><Error><Level>2</Level></Error>"
-                 "<Error><Description>given</Description><Type>1</Type></Error><Error/></Errors></Model></Models>");
-  PrefillingLogger logger(file);
-  ASSERT_TRUE(logger.LoadLogs());
-  EXPECT_EQ(Describe(logger.Models()), " s0 w0 e0 [7/2:preset;1/8:given;7/8:preset;]");
+TEST(XMLLoggerTest, ReadErrorNodeKeepsTypeAndLevelTheElementLacks) {
+  const struct {
+    const char* error;
+    const char* expected;
+  } cases[] = {
+      {"<Error><Level>2</Level></Error>", " s0 w0 e0 [7/2:;]"},
+      {"<Error/>", " s0 w0 e0 [7/8:;]"},
+      {"<Error><Type>1</Type><Note>preset</Note></Error>", " s0 w0 e0 [1/8:;]"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const std::string file = dir.File("partial.xml");
+    WriteFileBytes(file, std::string("<Models><Model><Errors>") + c.error + "</Errors></Model></Models>");
+    PrefillingLogger logger(file);
+    ASSERT_TRUE(logger.LoadLogs()) << c.error;
+    EXPECT_EQ(Describe(logger.Models()), c.expected) << c.error;
+  }
 }
 
 // Programs built against the logger's class layout call its hooks by slot.

@@ -25,6 +25,28 @@ TEST(CodePageConversionTest, ShiftJisRoundTrip) {
   EXPECT_EQ(ToUtf8("a\x95"), "a\xEF\xBF\xBD");  // a lead byte cut off
 }
 
+// Shift-JIS is code page 932, as the programs on the other platform read
+// it: 0x5C a backslash, 0x7E a tilde, NEC's and IBM's rows characters, and
+// a character it holds only as a look-alike (the yen sign) a '?'.
+TEST(CodePageConversionTest, ShiftJisIsCodePage932) {
+  KELMSHORE_REQUIRE_LOCALE(locale, "ja_JP.SJIS");
+  const struct {
+    const char* narrow;
+    const char* utf8;
+  } both[] = {
+      {"C:\\m\\", "C:\\m\\"},
+      {"a~b", "a~b"},
+      {"\x87\x40", "\xE2\x91\xA0"},          // circled one, NEC row 13
+      {"\xFA\x5C", "\xE7\xBA\x8A"},          // an IBM kanji with a trail byte of 0x5C
+      {"\x95\x5C\\\x7E", "\xE8\xA1\xA8\\~"},  // a JIS kanji, then a backslash and a tilde
+  };
+  for (const auto& c : both) {
+    EXPECT_EQ(ToUtf8(c.narrow), c.utf8) << c.narrow;
+    EXPECT_EQ(FromUtf8(c.utf8), c.narrow) << c.narrow;
+  }
+  EXPECT_EQ(FromUtf8("\xC2\xA5 \xE2\x80\xBE"), "? ?");  // the yen sign and the overline
+}
+
 TEST(CodePageConversionTest, Utf8IsCheckedNotConverted) {
   struct Page {
     const char* locale;

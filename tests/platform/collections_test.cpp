@@ -171,3 +171,57 @@ TEST(CListTest, AFailedCopyLeavesNothingBehind) {
 }
 
 }  // namespace
+
+// The collections are CObjects: a caller may hold one as CObject* and
+// destroy it through that pointer, and the base adds nothing to their size.
+struct Counted {
+  explicit Counted(int* alive = nullptr) : alive(alive) {
+    if (alive != nullptr) ++*alive;
+  }
+  Counted(const Counted& other) : alive(other.alive) {
+    if (alive != nullptr) ++*alive;
+  }
+  Counted& operator=(const Counted& other) = default;
+  ~Counted() {
+    if (alive != nullptr) --*alive;
+  }
+  int* alive;
+};
+
+TEST(CObjectTest, CollectionsAreDestroyedThroughTheirBase) {
+  int alive = 0;
+  const struct {
+    const char* what;
+    CObject* (*make)(int* alive);
+  } cases[] = {
+      {"CList", [](int* count) -> CObject* {
+         auto* list = new CList<Counted, const Counted&>();
+         list->AddTail(Counted(count));
+         list->AddTail(Counted(count));
+         return list;
+       }},
+      {"CArray", [](int* count) -> CObject* {
+         auto* array = new CArray<Counted, const Counted&>();
+         array->Add(Counted(count));
+         return array;
+       }},
+  };
+  for (const auto& c : cases) {
+    CObject* object = c.make(&alive);
+    EXPECT_GT(alive, 0) << c.what;
+    object->AssertValid();
+    delete object;
+    EXPECT_EQ(alive, 0) << c.what;
+  }
+  // The list's layout as it was before it had a base: its virtual table, then its fields.
+  struct ListLayout {
+    virtual ~ListLayout() = default;
+    void* head;
+    void* tail;
+    INT_PTR count;
+    void* free;
+    void* blocks;
+    INT_PTR blockSize;
+  };
+  static_assert(sizeof(CList<int, int>) == sizeof(ListLayout), "the base adds nothing to the list");
+}

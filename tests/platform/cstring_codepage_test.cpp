@@ -31,6 +31,18 @@ TEST(CStringCodePageTest, ShiftJisTrailByteIsNotABackslash) {
   EXPECT_STREQ(replaced, "ab\x95\x5C/c");
 }
 
+// The rows code page 932 adds to Shift-JIS (NEC's row 13, NEC's and IBM's
+// kanji) step as one character too: their trail byte may be 0x5C.
+TEST(CStringCodePageTest, CodePage932ExtensionsAreWholeCharacters) {
+  KELMSHORE_REQUIRE_LOCALE(locale, "ja_JP.SJIS");
+  for (const char* character : {"\x87\x5C", "\xED\x5C", "\xFA\x5C", "\xFB\x5C"}) {
+    const CString path = CString("d") + character + "\\f";
+    EXPECT_EQ(path.Find('\\'), 3) << path;
+    EXPECT_EQ(CString(character).ReverseFind('\\'), -1) << path;
+    EXPECT_EQ((CString(character) + "A").CompareNoCase(CString(character) + "a"), 0) << path;
+  }
+}
+
 TEST(CStringCodePageTest, ShiftJisBytesInUtf8AreSingleBytes) {
   KELMSHORE_REQUIRE_LOCALE(locale, "C.UTF-8");
   // 0x95 is no UTF-8 lead byte, so the 0x5C after it is a backslash here.

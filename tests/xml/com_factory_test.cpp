@@ -15,6 +15,30 @@ TEST(ComFactoryTest, KnowsTheDocumentProgIds) {
   }
 }
 
+// As the registry resolves them: a ProgID's case does not count; a
+// lookalike still gives the class-string error.
+TEST(ComFactoryTest, ProgIdsIgnoreCase) {
+  const struct {
+    const char* progId;
+    HRESULT result;
+  } cases[] = {
+      {"MSXML2.DOMDocument.6.0", S_OK},
+      {"msxml2.domdocument.6.0", S_OK},
+      {"MSXML2.FREETHREADEDDOMDOCUMENT.6.0", S_OK},
+      {"Msxml2.freeThreadedDomDocument.6.0", S_OK},
+  };
+  for (const auto& c : cases) {
+    CXMLDOMDocument2 document;
+    EXPECT_EQ(document.CoCreateInstance(c.progId, nullptr, CLSCTX_ALL), c.result) << c.progId;
+    EXPECT_FALSE(!document) << c.progId;
+  }
+  for (const char* unknown : {"MSXML2.DOMDocument.6.1", "MSXML2.DOMDocument.6.0 ", "MSXML2.DOMDocument"}) {
+    CXMLDOMDocument2 document;
+    EXPECT_EQ(document.CoCreateInstance(unknown, nullptr, CLSCTX_ALL), CO_E_CLASSSTRING) << unknown;
+    EXPECT_TRUE(!document) << unknown;
+  }
+}
+
 TEST(ComFactoryTest, KnowsTheDocumentClassIds) {
   for (const CLSID* classId : {&CDOMDocument60Class::GetClassId(), &CFreeThreadedDOMDocument60Class::GetClassId()}) {
     CXMLDOMDocument document;

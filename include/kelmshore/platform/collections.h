@@ -1,9 +1,10 @@
 // The class library's containers: CArray (a growable array) and CList (a
 // doubly linked list walked with POSITION values). Both hold their elements
-// by value and copy deeply.
+// by value, copy deeply and derive from CObject.
 #pragma once
 
 #include <kelmshore/platform/exceptions.h>
+#include <kelmshore/platform/object.h>
 #include <kelmshore/platform/types.h>
 
 #include <cstddef>
@@ -18,12 +19,12 @@ typedef __POSITION* POSITION;
 
 // Out-of-range indexes and null positions throw CInvalidArgException*.
 template <class TYPE, class ARG_TYPE = const TYPE&>
-class CArray {
+class CArray : public CObject {
  public:
   CArray() = default;
   CArray(const CArray&) = default;
   CArray& operator=(const CArray&) = default;
-  virtual ~CArray() = default;
+  ~CArray() override = default;
 
   INT_PTR GetSize() const { return static_cast<INT_PTR>(m_items.size()); }
   INT_PTR GetCount() const { return GetSize(); }
@@ -86,11 +87,11 @@ class CArray {
 // allocates them: a node removed is kept for the next insertion, and the
 // blocks are given back when the list is emptied (RemoveAll, destruction).
 template <class TYPE, class ARG_TYPE = const TYPE&>
-class CList {
+class CList : public CObject {
  public:
   CList() = default;
   explicit CList(INT_PTR blockSize) : m_blockSize(blockSize > 0 ? blockSize : 1) {}
-  CList(const CList& other) : m_blockSize(other.m_blockSize) {
+  CList(const CList& other) : CObject(other), m_blockSize(other.m_blockSize) {
     try {
       AddTail(&other);
     } catch (...) {
@@ -105,7 +106,7 @@ class CList {
     }
     return *this;
   }
-  virtual ~CList() { RemoveAll(); }
+  ~CList() override { RemoveAll(); }
 
   INT_PTR GetCount() const { return m_count; }
   INT_PTR GetSize() const { return m_count; }

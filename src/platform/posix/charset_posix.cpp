@@ -1,6 +1,7 @@
 #include "platform/charset.h"
 
 #include "platform/codepage.h"
+#include "platform/posix/shift_jis.h"
 
 #include <cerrno>
 #include <iconv.h>
@@ -54,19 +55,9 @@ class Converter {
   iconv_t m_cd;
 };
 
-// The iconv name for a declared one. Windows reads every name of Shift_JIS
-// as its code page 932, where 0x5C is a backslash and 0x7E a tilde; glibc's
-// SHIFT_JIS reads them as the yen sign and the overline.
-std::string IconvName(const std::string& charset) {
-  std::string lower(charset);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  for (const char* name : {"shift_jis", "shift-jis", "sjis", "x-sjis", "ms_kanji", "csshiftjis"}) {
-    if (lower == name) return "CP932";
-  }
-  return charset;
-}
+// The iconv name for a declared one: Windows reads every name of
+// Shift_JIS as its code page 932.
+std::string IconvName(const std::string& charset) { return posix::NamesShiftJis(charset) ? posix::kCodePage932 : charset; }
 
 // The bytes of one code unit: a broken UTF-16 unit (a lone surrogate) is
 // skipped whole, or every unit after it would be read out of step.

@@ -1,5 +1,7 @@
 #include "platform/codepage_os.h"
 
+#include "platform/posix/shift_jis.h"
+
 #include <cctype>
 #include <cerrno>
 #include <clocale>
@@ -65,6 +67,29 @@ ConverterCache& Converters() {
   return cache;
 }
 
+// Shift-JIS is read as code page 932, by its own steps (shift_jis.h).
+bool ActiveIsShiftJis() {
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr && posix::NamesShiftJis(codeset);
+}
+
+// One character of code page 932; false when it is broken or unassigned.
+bool DecodeCp932Char(const char* text, std::size_t length, std::uint32_t& codePoint, std::size_t& consumed) {
+  const std::size_t bytes = posix::Cp932CharLength(text, length);
+  const iconv_t cd = Converters().Get(posix::kCodePage932, true);
+  if (bytes == 0 || cd == reinterpret_cast<iconv_t>(-1)) return false;
+  char utf8[8];
+  char* in = const_cast<char*>(text);
+  std::size_t inLeft = bytes;
+  char* out = utf8;
+  std::size_t outLeft = sizeof utf8;
+  if (iconv(cd, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0) return false;
+  std::size_t decoded = 0;
+  codePoint = DecodeUtf8(utf8, sizeof utf8 - outLeft, decoded);
+  consumed = bytes;
+  return codePoint != kInvalidCodePoint;
+}
+
 // Runs iconv over the whole input; on a byte it cannot take, appends the
 // replacement and skips what skipLength says.
 template <typename SkipLength>
@@ -112,11 +137,12 @@ std::string Convert(iconv_t cd, std::string_view input, const char* replacement,
 CodePageKind QueryCodePage(std::string& codesetName) {
   const char* codeset = nl_langinfo(CODESET);
   if (codeset == nullptr || *codeset == '\0' || NamesUtf8(codeset)) return CodePageKind::Utf8;
-  codesetName = codeset;
+  codesetName = posix::NamesShiftJis(codeset) ? posix::kCodePage932 : codeset;
   return MB_CUR_MAX == 1 ? CodePageKind::SingleByte : CodePageKind::MultiByte;
 }
 
 std::size_t MultiByteLength(const char* text, std::size_t length) {
+  if (ActiveIsShiftJis()) return posix::Cp932CharLength(text, length);
   std::mbstate_t state{};
   const std::size_t n = std::mbrlen(text, length, &state);
   if (n == static_cast<std::size_t>(-1) || n == static_cast<std::size_t>(-2)) return 0;
@@ -124,6 +150,7 @@ std::size_t MultiByteLength(const char* text, std::size_t length) {
 }
 
 bool DecodeChar(const char* text, std::size_t length, std::uint32_t& codePoint, std::size_t& consumed) {
+  if (ActiveIsShiftJis()) return DecodeCp932Char(text, length, codePoint, consumed);
   std::mbstate_t state{};
   wchar_t wide = 0;
   const std::size_t n = std::mbrtowc(&wide, text, length, &state);
@@ -150,14 +177,43 @@ std::string ConvertToUtf8(const std::string& codeset, std::string_view text) {
   return Convert(cd, text, "\xEF\xBF\xBD", [](const char*, std::size_t) { return std::size_t{1}; });
 }
 
-std::string ConvertFromUtf8(const std::string& codeset, std::string_view utf8) {
-  const iconv_t cd = Converters().Get(codeset, false);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(utf8);
+namespace {
+
+std::string FromUtf8With(iconv_t cd, std::string_view utf8) {
   return Convert(cd, utf8, "?", [](const char* at, std::size_t left) {
     std::size_t consumed = 1;
     DecodeUtf8(at, left, consumed);
     return consumed;
   });
+}
+
+bool IsAscii(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string ConvertFromUtf8(const std::string& codeset, std::string_view utf8) {
+  const iconv_t cd = Converters().Get(codeset, false);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(utf8);
+  std::string bytes = FromUtf8With(cd, utf8);
+  if (IsAscii(utf8) || ConvertToUtf8(codeset, bytes) == utf8) return bytes;
+  // A character the code page holds only as another one (glibc's CP932
+  // writes the yen sign as 0x5C, a backslash) is one it cannot hold, as
+  // Windows converts without best fit: each such one becomes '?'.
+  bytes.clear();
+  for (std::size_t i = 0; i < utf8.size();) {
+    std::size_t consumed = 1;
+    DecodeUtf8(utf8.data() + i, utf8.size() - i, consumed);
+    const std::string_view one = utf8.substr(i, consumed);
+    const std::string converted = FromUtf8With(Converters().Get(codeset, false), one);
+    bytes += one.size() == 1 || ConvertToUtf8(codeset, converted) == one ? converted : "?";
+    i += consumed;
+  }
+  return bytes;
 }
 
 }  // namespace kelmshore::detail::os
