@@ -65,5 +65,7 @@ void RegisterLoad();
 void RegisterWriteLog();
 void RegisterMru();
 void RegisterMemory();
+// With long_runs, also the 20 000-message run of ours and of the bound.
+void RegisterRun(bool long_runs);
 
 }  // namespace bench
