@@ -1,9 +1,16 @@
 #include <kelmshore/log/xml_logger.h>
 
+#include "log/own_operations.h"
+#include "log/saved_log.h"
+
+#include <iterator>
+#include <memory>
+#include <string>
+
 namespace {
 
-constexpr char kDeclarationData[] = "version='1.0' encoding='utf-8'";
-constexpr char kStylesheetData[] = "type=\"text/xsl\" href=\"RazivoFiles/RazIvo.xslt\"";
+using kelmshore::detail::kLogDeclarationData;
+using kelmshore::detail::kLogStylesheetData;
 
 // Position of an element in a list, or -1.
 INT_PTR IndexOf(const CList<CLogModel, CLogModel>& list, POSITION position) {
@@ -13,6 +20,15 @@ INT_PTR IndexOf(const CList<CLogModel, CLogModel>& list, POSITION position) {
     list.GetNext(pos);
   }
   return -1;
+}
+
+// StartDocument after its Init: the settings, then the two instructions.
+void StartLogDocument(CXMLDOMDocument2& document) {
+  document.SetProperty("SelectionLanguage", "XPath");
+  document.SetAsync(FALSE);
+  document.SetPreserveWhiteSpace(TRUE);
+  document.AppendChild(document.CreateProcessingInstruction("xml", kLogDeclarationData));
+  document.AppendChild(document.CreateProcessingInstruction("xml-stylesheet", kLogStylesheetData));
 }
 
 }  // namespace
@@ -33,11 +49,7 @@ XMLLogger& XMLLogger::operator=(const XMLLogger& other) {
 
 void XMLLogger::StartDocument(const char* /*rootName*/) {
   Init();
-  m_Document.SetProperty("SelectionLanguage", "XPath");
-  m_Document.SetAsync(FALSE);
-  m_Document.SetPreserveWhiteSpace(TRUE);
-  m_Document.AppendChild(m_Document.CreateProcessingInstruction("xml", kDeclarationData));
-  m_Document.AppendChild(m_Document.CreateProcessingInstruction("xml-stylesheet", kStylesheetData));
+  StartLogDocument(m_Document);
 }
 
 int XMLLogger::AddModelNode(CString name) {
@@ -93,6 +105,47 @@ int XMLLogger::LoadLogs() {
 }
 
 int XMLLogger::SaveLogs() {
+  // Every virtual operation the save reaches is the library's own: nobody
+  // can see the document being built, so the file is written from the
+  // pieces kept from the save before, and the document stands for it.
+  const std::ptrdiff_t slots[] = {
+      kelmshore::detail::SlotOffsetOf(&XMLLogger::StartDocument),
+      kelmshore::detail::SlotOffsetOf(&XMLLogger::Init),
+      kelmshore::detail::SlotOffsetOf(&XMLLogger::Save),
+      kelmshore::detail::SlotOffsetOf(&XMLLogger::CreateComment),
+      kelmshore::detail::SlotOffsetOf(&XMLLogger::CreateElement),
+      kelmshore::detail::SlotOffsetOf(&XMLLogger::CreateTextElement),
+      kelmshore::detail::SlotOffsetOf(&XMLLogger::CreateTextElementLong),
+      kelmshore::detail::SlotOffsetOf(&XMLLogger::CreateTextElementBool),
+      kelmshore::detail::SlotOffsetOf(&XMLLogger::CreateTextElementFloat),
+      kelmshore::detail::SlotOffsetOf(&XMLLogger::CreateDocumentElement),
+      kelmshore::detail::SlotOffsetOf(&XMLLogger::CreateModelsNode),
+      kelmshore::detail::SlotOffsetOf(&XMLLogger::CreateModelNode),
+      kelmshore::detail::SlotOffsetOf(&XMLLogger::CreateErrorsNode),
+      kelmshore::detail::SlotOffsetOf(&XMLLogger::CreateErrorNode)};
+  // A logger of this class alone, for its table.
+  static const XMLLogger own;
+  if (kelmshore::detail::SameOperations(this, &own, slots, std::size(slots))) {
+    std::unique_ptr<kelmshore::detail::SavedLog> saved = kelmshore::detail::TakeSavedLog(m_Document);
+    std::shared_ptr<const std::string> bytes = saved->Write(m_Models);
+    Init();
+    // A document that failed to be made takes the rebuild, which reports it as before.
+    CXMLDOMElement root = kelmshore::detail::StandFor(m_Document, std::move(bytes), saved);
+    if (root) {
+      m_Document.SetProperty("SelectionLanguage", "XPath");
+      m_Document.SetAsync(FALSE);
+      m_Document.SetPreserveWhiteSpace(TRUE);
+      m_CurrentElement = root;
+    } else {
+      // No fresh document of the engine came (its creation failed): the
+      // rest of the rebuild, from where StartDocument's Init has run.
+      StartLogDocument(m_Document);
+      CXMLDOMNode none;
+      CreateModelsNode(none, &m_Models);
+    }
+    Save(m_strXMLFileName, false);
+    return TRUE;
+  }
   StartDocument("Models");
   CXMLDOMNode none;
   CreateModelsNode(none, &m_Models);

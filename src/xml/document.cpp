@@ -58,12 +58,19 @@ class DocumentObject final : public CountedObject<IXMLDOMDocument2, NodeMethods<
  public:
   DocumentObject() : m_tree(Tree::Create()) { m_tree->SetDocument(this); }
 
-  NodeCore* Core() override { return m_tree->Root(); }
+  NodeCore* Core() override {
+    m_tree->BuildDeferred();
+    return m_tree->Root();
+  }
 
   // The node core asked for is the current tree's document node.
   HRESULT QueryInterface(REFIID iid, void** object) override {
     if (object != nullptr && iid == kNodeCoreId) {
       *object = Core();
+      return S_OK;
+    }
+    if (object != nullptr && iid == kDocumentTreeId) {
+      *object = m_tree;
       return S_OK;
     }
     return CountedObject::QueryInterface(iid, object);
@@ -113,6 +120,7 @@ class DocumentObject final : public CountedObject<IXMLDOMDocument2, NodeMethods<
 
   HRESULT save(const char* path) override {
     if (path == nullptr || *path == '\0') return E_INVALIDARG;
+    if (const DeferredContent* deferred = m_tree->Deferred()) return SaveForm(path, deferred->SavedForm());
     // The declaration is written as it is (with version 1.0 in front when
     // it has none): one the reader would refuse is not written.
     DeclarationParts parts;
@@ -210,6 +218,14 @@ class DocumentObject final : public CountedObject<IXMLDOMDocument2, NodeMethods<
     m_errorReason = std::move(outcome.reason);
     if (loaded != nullptr) *loaded = outcome.tree != nullptr ? VARIANT_TRUE : VARIANT_FALSE;
     return outcome.tree != nullptr ? S_OK : S_FALSE;
+  }
+
+  // A tree not built yet is saved as the form it was made from, which its
+  // maker wrote as this save would (UTF-8, as its declaration says).
+  static HRESULT SaveForm(const char* path, std::string_view form) {
+    AtomicReplacement replacement(FromUtf8(path), Durability::ProcessCrash);
+    if (replacement.Create() != 0 || replacement.Write(form.data(), form.size()) != 0) return E_FAIL;
+    return replacement.Commit() != 0 ? E_FAIL : S_OK;
   }
 
   // The buffer of the UTF-8 saves, from the tree's own memory: a rebuilt

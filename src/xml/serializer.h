@@ -109,6 +109,9 @@ class Output {
 void SerializeInto(const NodeCore* node, Output& out);
 void Serialize(const NodeCore* node, std::string& out);
 
+// XML text as the serializer writes it in text content, appended to out.
+void AppendEscapedText(std::string_view text, std::string& out);
+
 // The document's first "xml" instruction, which is its declaration, or null.
 const NodeCore* FindDeclaration(const NodeCore* document);
 

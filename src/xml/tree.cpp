@@ -104,6 +104,13 @@ Tree* Tree::Create() {
   return tree;
 }
 
+void Tree::BuildDeferredNow() {
+  // Taken first: what Build does to the tree must not build it again.
+  std::unique_ptr<DeferredContent> content = std::move(m_deferred);
+  content->Build(*this);
+  Changed();
+}
+
 void Tree::Drop() {
   if (--m_live == 0) delete this;
 }

@@ -132,6 +132,23 @@ inline std::uint64_t ShortTextKey(std::string_view text) {
   return static_cast<std::uint64_t>(head) | static_cast<std::uint64_t>(tail) << (8 * (n - 4));
 }
 
+// What a tree builds only when it is first looked at: a document saved
+// from its stored form rather than from a built tree.
+class DeferredContent {
+ public:
+  virtual ~DeferredContent() = default;
+  // The whole document as its save writes it (UTF-8).
+  virtual std::string_view SavedForm() const = 0;
+  // Builds the rest of the tree, as the save wrote it.
+  virtual void Build(Tree& tree) = 0;
+};
+
+// State a tree carries for whoever builds the next document from it.
+class TreeAttachment {
+ public:
+  virtual ~TreeAttachment() = default;
+};
+
 class Tree {
  public:
   // A new tree with its document node, held once by the caller.
@@ -195,6 +212,18 @@ class Tree {
   // Made on the first query and rebuilt after a change.
   XPathMirror* Mirror();
 
+  // Until the first look at the tree (BuildDeferred), its content is
+  // content's; the tree must hold nothing yet that content would change.
+  void Defer(std::unique_ptr<DeferredContent> content) { m_deferred = std::move(content); }
+  const DeferredContent* Deferred() const { return m_deferred.get(); }
+  // Every way into the tree's nodes calls this first.
+  void BuildDeferred() {
+    if (m_deferred != nullptr) BuildDeferredNow();
+  }
+
+  void Attach(std::unique_ptr<TreeAttachment> attachment) { m_attachment = std::move(attachment); }
+  std::unique_ptr<TreeAttachment> TakeAttachment() { return std::move(m_attachment); }
+
  private:
   Tree();
   ~Tree();
@@ -205,6 +234,7 @@ class Tree {
     return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 58);
   }
   const char* InternTag(std::string_view name);
+  void BuildDeferredNow();
 
   Arena m_arena;
   // The line of successive builds: the tree this one succeeded, and the one
@@ -216,6 +246,8 @@ class Tree {
   std::size_t m_live = 0;
   std::uint64_t m_version = 0;
   std::unique_ptr<XPathMirror> m_mirror;
+  std::unique_ptr<DeferredContent> m_deferred;
+  std::unique_ptr<TreeAttachment> m_attachment;
   std::unordered_map<const NodeCore*, NodeCore*> m_attributes;
   const char* m_recentNames[32] = {};
   bool m_recentNameChecked[32] = {};  // that slot's name passed IsXmlName
@@ -260,6 +292,14 @@ inline NodeCore* CoreOf(IUnknown* object) {
   void* core = nullptr;
   if (object == nullptr || object->QueryInterface(kNodeCoreId, &core) != S_OK) return nullptr;
   return static_cast<NodeCore*>(core);
+}
+
+// An engine document's current tree, without building what it defers; null
+// for an empty pointer or another kind of object.
+inline Tree* CurrentTreeOf(IUnknown* document) {
+  void* tree = nullptr;
+  if (document == nullptr || document->QueryInterface(kDocumentTreeId, &tree) != S_OK) return nullptr;
+  return static_cast<Tree*>(tree);
 }
 
 // Tree changes; each returns S_OK or the DOM's error.

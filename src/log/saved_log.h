@@ -1,0 +1,62 @@
+// The save of a logger whose writer is the library's own, without a
+// rebuild: the file is written from the serialized form of each message,
+// kept from the save before and checked against its record, and the
+// document stands for that file, building its tree only when looked at.
+#pragma once
+
+#include <kelmshore/log/log_records.h>
+#include <kelmshore/xml/dom_wrappers.h>
+
+#include "xml/tree.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kelmshore::detail {
+
+// What a save keeps for the next: each message's record as it was written
+// and where its piece is in the bytes written. It travels with the
+// document's tree, so a logger whose document was replaced starts afresh.
+class SavedLog final : public TreeAttachment {
+ public:
+  // The file's bytes for models, exactly as the rebuild's save writes them.
+  std::shared_ptr<const std::string> Write(const CLogModels& models);
+
+ private:
+  struct Piece {
+    int type = 0;
+    int level = 0;
+    bool kept = false;  // the record was portable ASCII: its piece reads alike in every code page
+    std::size_t textAt = 0;  // the record's description, in m_texts
+    std::size_t textSize = 0;
+    std::size_t at = 0;  // in m_current
+    std::size_t size = 0;
+  };
+  bool Matches(const Piece& piece, const CLogError& record) const;
+  void WritePiece(const CLogError& record, Piece& piece, std::string& out);
+
+  std::vector<std::vector<Piece>> m_models;
+  std::string m_texts;
+  std::shared_ptr<std::string> m_current;  // the bytes of the last save
+  std::shared_ptr<std::string> m_spare;    // those of the one before, reused once nobody holds them
+};
+
+// The SavedLog that document's tree carries, or a new one.
+std::unique_ptr<SavedLog> TakeSavedLog(CXMLDOMDocument2& document);
+
+// Makes the fresh document stand for bytes: its declaration, stylesheet
+// instruction and root as the rebuild makes them, the rest built from the
+// bytes on first look. It then carries saved for the next save. Returns
+// the root element; an empty one, changing nothing, when the document is
+// no fresh one of the engine.
+CXMLDOMElement StandFor(CXMLDOMDocument2& document, std::shared_ptr<const std::string> bytes,
+                        std::unique_ptr<SavedLog>& saved);
+
+// The declaration's and the stylesheet instruction's data.
+extern const char kLogDeclarationData[];
+extern const char kLogStylesheetData[];
+
+}  // namespace kelmshore::detail
