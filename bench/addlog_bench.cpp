@@ -1,4 +1,5 @@
-// One AddLog on a logger holding N messages (rebuild and atomic save),
+// One AddLog on a logger holding N messages (rebuild and atomic save: the
+// logger replaces CreateErrorNode, so the save cannot be taken short),
 // against the same document built and saved by pugixml and by tinyxml2,
 // each through a temporary file and a rename, and against the bound: the
 // same bytes, prepared beforehand, written to a temporary file and renamed.
@@ -21,7 +22,7 @@ void Rename(const std::string& from, const std::string& to) {
 }
 
 void AddLogKelmshore(benchmark::State& state, long messages, Folder folder) {
-  BenchLogger logger(BenchFile(folder, "addlog.xml"));
+  RebuildingLogger logger(BenchFile(folder, "addlog.xml"));
   logger.Fill(messages - 1);
   for (auto _ : state) {
     logger.AddLog(kDescription, 1, 3);

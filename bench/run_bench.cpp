@@ -36,16 +36,6 @@ void RunKelmshore(benchmark::State& state, long messages) {
   std::remove(path.c_str());
 }
 
-// A logger that replaces one writer operation, changing nothing: every
-// save takes the rebuild.
-class RebuildingLogger : public BenchLogger {
- public:
-  using BenchLogger::BenchLogger;
-
- protected:
-  int CreateErrorNode(CXMLDOMNode& node, CLogError* error) override { return XMLLogger::CreateErrorNode(node, error); }
-};
-
 void RunKelmshoreRebuild(benchmark::State& state, long messages) {
   const std::string path = BenchFile(kTmpfs, "run-rebuild.xml");
   for (auto _ : state) {

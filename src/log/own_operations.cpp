@@ -54,4 +54,9 @@ bool SameOperations(const void* object, const void* own, const std::ptrdiff_t* o
   return true;
 }
 
+const XMLLogger& LibraryLogger() {
+  static const XMLLogger own;
+  return own;
+}
+
 }  // namespace kelmshore::detail

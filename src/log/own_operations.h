@@ -5,6 +5,8 @@
 // slot, and a slot holds the final overrider (or a thunk to it).
 #pragma once
 
+#include <kelmshore/log/xml_logger.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -32,5 +34,16 @@ std::ptrdiff_t SlotOffsetOf(MemberFunction function) {
 // DLL) counts as the function the stub jumps to. Any offset of -1 counts as
 // replaced.
 bool SameOperations(const void* object, const void* own, const std::ptrdiff_t* offsets, std::size_t count);
+
+// A logger of the library's class alone, for its table.
+const XMLLogger& LibraryLogger();
+
+// True when none of the virtual functions named is replaced in logger:
+// called from members, which may name the protected ones.
+template <class... Functions>
+bool OwnOperations(const XMLLogger& logger, Functions... functions) {
+  const std::ptrdiff_t offsets[] = {SlotOffsetOf(functions)...};
+  return SameOperations(&logger, &LibraryLogger(), offsets, sizeof...(Functions));
+}
 
 }  // namespace kelmshore::detail

@@ -3,7 +3,6 @@
 #include "log/own_operations.h"
 #include "log/saved_log.h"
 
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -108,24 +107,12 @@ int XMLLogger::SaveLogs() {
   // Every virtual operation the save reaches is the library's own: nobody
   // can see the document being built, so the file is written from the
   // pieces kept from the save before, and the document stands for it.
-  const std::ptrdiff_t slots[] = {
-      kelmshore::detail::SlotOffsetOf(&XMLLogger::StartDocument),
-      kelmshore::detail::SlotOffsetOf(&XMLLogger::Init),
-      kelmshore::detail::SlotOffsetOf(&XMLLogger::Save),
-      kelmshore::detail::SlotOffsetOf(&XMLLogger::CreateComment),
-      kelmshore::detail::SlotOffsetOf(&XMLLogger::CreateElement),
-      kelmshore::detail::SlotOffsetOf(&XMLLogger::CreateTextElement),
-      kelmshore::detail::SlotOffsetOf(&XMLLogger::CreateTextElementLong),
-      kelmshore::detail::SlotOffsetOf(&XMLLogger::CreateTextElementBool),
-      kelmshore::detail::SlotOffsetOf(&XMLLogger::CreateTextElementFloat),
-      kelmshore::detail::SlotOffsetOf(&XMLLogger::CreateDocumentElement),
-      kelmshore::detail::SlotOffsetOf(&XMLLogger::CreateModelsNode),
-      kelmshore::detail::SlotOffsetOf(&XMLLogger::CreateModelNode),
-      kelmshore::detail::SlotOffsetOf(&XMLLogger::CreateErrorsNode),
-      kelmshore::detail::SlotOffsetOf(&XMLLogger::CreateErrorNode)};
-  // A logger of this class alone, for its table.
-  static const XMLLogger own;
-  if (kelmshore::detail::SameOperations(this, &own, slots, std::size(slots))) {
+  using kelmshore::detail::OwnOperations;
+  if (OwnOperations(*this, &XMLLogger::StartDocument, &XMLLogger::Init, &XMLLogger::Save, &XMLLogger::CreateComment,
+                    &XMLLogger::CreateElement, &XMLLogger::CreateTextElement, &XMLLogger::CreateTextElementLong,
+                    &XMLLogger::CreateTextElementBool, &XMLLogger::CreateTextElementFloat,
+                    &XMLLogger::CreateDocumentElement, &XMLLogger::CreateModelsNode, &XMLLogger::CreateModelNode,
+                    &XMLLogger::CreateErrorsNode, &XMLLogger::CreateErrorNode)) {
     std::unique_ptr<kelmshore::detail::SavedLog> saved = kelmshore::detail::TakeSavedLog(m_Document);
     std::shared_ptr<const std::string> bytes = saved->Write(m_Models);
     Init();

@@ -4,11 +4,14 @@
 // must write the same bytes and leave the same document.
 #include <kelmshore/log/xml_logger.h>
 
+#include "log/own_operations.h"
 #include "support/test_support.h"
 #include "xml/node_objects.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <random>
@@ -139,6 +142,62 @@ TEST(SavePathsTest, OnlyTheLibrarysOwnWriterTakesTheShortPath) {
     EXPECT_EQ(ReadFileBytes(dir.File(std::string(c.name) + ".xml")), ReadFileBytes(dir.File("reference.xml"))) << c.name;
     EXPECT_EQ(DescribeDocument(logger->Document()), DescribeDocument(reference.Document())) << c.name;
   }
+}
+
+int OwnFunction() { return 1; }
+int OtherFunction() { return 2; }
+
+// An executable's table holds, for a function of a DLL (or of a shared
+// library reached through the PLT), a stub that jumps through a pointer:
+// it counts as the function it jumps to, and nothing else does.
+TEST(SavePathsTest, AnImportStubCountsAsTheFunctionItJumpsTo) {
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+  struct Stub {
+    unsigned char code[16] = {};
+    const void* target = nullptr;
+  };
+  auto makeStub = [](Stub& stub, const void* target, bool branchMarks) {
+    stub.target = target;
+    std::size_t at = 0;
+    if (branchMarks) {
+      const unsigned char endbr[] = {0xF3, 0x0F, 0x1E, sizeof(void*) == 8 ? 0xFA : 0xFB, 0xF2};
+      std::memcpy(stub.code, endbr, sizeof endbr);
+      at = sizeof endbr;
+    }
+    stub.code[at] = 0xFF;
+    stub.code[at + 1] = 0x25;
+#if defined(__x86_64__)
+    const auto displacement = static_cast<std::int32_t>(reinterpret_cast<const unsigned char*>(&stub.target) -
+                                                        (stub.code + at + 6));
+#else
+    const auto displacement = static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(&stub.target));
+#endif
+    std::memcpy(stub.code + at + 2, &displacement, sizeof displacement);
+  };
+  const void* own = reinterpret_cast<const void*>(&OwnFunction);
+  const void* other = reinterpret_cast<const void*>(&OtherFunction);
+  Stub plain, marked, elsewhere;
+  makeStub(plain, own, false);
+  makeStub(marked, own, true);
+  makeStub(elsewhere, other, false);
+  // Objects are their table's address; a table is its slots.
+  const void* ownTable[1] = {own};
+  const void* ownObject = ownTable;
+  const std::ptrdiff_t offsets[] = {0};
+  const struct {
+    const void* slot;
+    bool same;
+  } cases[] = {{own, true}, {plain.code, true}, {marked.code, true}, {elsewhere.code, false}, {other, false}};
+  for (const auto& c : cases) {
+    const void* table[1] = {c.slot};
+    const void* object = table;
+    EXPECT_EQ(kelmshore::detail::SameOperations(&object, &ownObject, offsets, 1), c.same);
+  }
+  const std::ptrdiff_t notVirtual[] = {-1};
+  EXPECT_FALSE(kelmshore::detail::SameOperations(&ownObject, &ownObject, notVirtual, 1));
+#else
+  GTEST_SKIP() << "stubs are read on x86 only";
+#endif
 }
 
 // The awkward texts of each code page, as bytes a caller may log.
