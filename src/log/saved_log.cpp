@@ -62,11 +62,11 @@ std::string_view BytesOf(const CString& text) {
 // an "Errors" element, which is written empty when it holds no message.
 class SavedContent final : public DeferredContent {
  public:
-  explicit SavedContent(std::shared_ptr<const std::string> bytes) : m_bytes(std::move(bytes)) {}
-  std::string_view SavedForm() const override { return *m_bytes; }
+  explicit SavedContent(SavedBytes bytes) : m_bytes(std::move(bytes)) {}
+  std::string_view SavedForm() const override { return m_bytes.Bytes(); }
 
   void Build(Tree& tree) override {
-    std::string text(*m_bytes);
+    std::string text(m_bytes.Bytes());
     const ParseOutcome parsed = ParseUtf8Document(text, true);
     if (parsed.tree == nullptr) return;  // never: the bytes are what the save wrote
     NodeCore* root = RootOf(tree.Root());
@@ -110,7 +110,7 @@ class SavedContent final : public DeferredContent {
     }
   }
 
-  std::shared_ptr<const std::string> m_bytes;
+  SavedBytes m_bytes;
 };
 
 }  // namespace
@@ -143,12 +143,12 @@ void SavedLog::WritePiece(const CLogError& record, Piece& piece, std::string& ou
   }
 }
 
-std::shared_ptr<const std::string> SavedLog::Write(const CLogModels& models) {
-  std::shared_ptr<std::string> out = m_spare != nullptr && m_spare.use_count() == 1 ? std::move(m_spare)
-                                                                                     : std::make_shared<std::string>();
-  m_spare.reset();
+SavedBytes SavedLog::Write(const CLogModels& models) {
+  SavedBytes made = m_spare.Unshared() ? std::move(m_spare) : SavedBytes::Make();
+  m_spare = SavedBytes();
+  std::string* out = &made.Bytes();
   out->clear();
-  const std::string* previous = m_current.get();
+  const std::string* previous = m_current ? &m_current.Bytes() : nullptr;
   out->reserve(previous != nullptr ? previous->size() + (previous->size() >> 3) + 4096 : 4096);
   out->append(kPrologue);
   const CList<CLogModel, CLogModel>& list = models.m_List;
@@ -195,7 +195,7 @@ std::shared_ptr<const std::string> SavedLog::Write(const CLogModels& models) {
   }
   if (!list.IsEmpty()) out->append("</Models>");
   m_spare = std::move(m_current);
-  m_current = std::move(out);
+  m_current = std::move(made);
   return m_current;
 }
 
@@ -210,8 +210,7 @@ std::unique_ptr<SavedLog> TakeSavedLog(CXMLDOMDocument2& document) {
   return std::make_unique<SavedLog>();
 }
 
-CXMLDOMElement StandFor(CXMLDOMDocument2& document, std::shared_ptr<const std::string> bytes,
-                        std::unique_ptr<SavedLog>& saved) {
+CXMLDOMElement StandFor(CXMLDOMDocument2& document, SavedBytes bytes, std::unique_ptr<SavedLog>& saved) {
   Tree* tree = CurrentTreeOf(document.P());
   if (tree == nullptr || FirstChild(tree->Root()) != nullptr || tree->Deferred() != nullptr) return CXMLDOMElement();
   NodeCore* document_node = tree->Root();

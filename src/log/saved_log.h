@@ -9,13 +9,52 @@
 
 #include "xml/tree.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kelmshore::detail {
+
+// The bytes of one save, shared by the document that stands for them and
+// by the next save, which copies its unchanged pieces from them. (Counted
+// here rather than by a shared_ptr, whose type information the library
+// would export.)
+class SavedBytes {
+ public:
+  SavedBytes() = default;
+  SavedBytes(const SavedBytes& other) : m_block(other.m_block) {
+    if (m_block != nullptr) m_block->holders.fetch_add(1, std::memory_order_relaxed);
+  }
+  SavedBytes(SavedBytes&& other) noexcept : m_block(other.m_block) { other.m_block = nullptr; }
+  SavedBytes& operator=(SavedBytes other) noexcept {
+    std::swap(m_block, other.m_block);
+    return *this;
+  }
+  ~SavedBytes() {
+    if (m_block != nullptr && m_block->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete m_block;
+  }
+
+  static SavedBytes Make() {
+    SavedBytes made;
+    made.m_block = new Block();
+    return made;
+  }
+  explicit operator bool() const { return m_block != nullptr; }
+  // No one else holds these bytes: they may be written again.
+  bool Unshared() const { return m_block != nullptr && m_block->holders.load(std::memory_order_acquire) == 1; }
+  std::string& Bytes() const { return m_block->bytes; }
+
+ private:
+  struct Block {
+    std::string bytes;
+    std::atomic<std::size_t> holders{1};
+  };
+  Block* m_block = nullptr;
+};
 
 // What a save keeps for the next: each message's record as it was written
 // and where its piece is in the bytes written. It travels with the
@@ -23,7 +62,7 @@ namespace kelmshore::detail {
 class SavedLog final : public TreeAttachment {
  public:
   // The file's bytes for models, exactly as the rebuild's save writes them.
-  std::shared_ptr<const std::string> Write(const CLogModels& models);
+  SavedBytes Write(const CLogModels& models);
 
  private:
   struct Piece {
@@ -40,8 +79,8 @@ class SavedLog final : public TreeAttachment {
 
   std::vector<std::vector<Piece>> m_models;
   std::string m_texts;
-  std::shared_ptr<std::string> m_current;  // the bytes of the last save
-  std::shared_ptr<std::string> m_spare;    // those of the one before, reused once nobody holds them
+  SavedBytes m_current;  // the bytes of the last save
+  SavedBytes m_spare;    // those of the one before, reused once nobody holds them
 };
 
 // The SavedLog that document's tree carries, or a new one.
@@ -52,8 +91,7 @@ std::unique_ptr<SavedLog> TakeSavedLog(CXMLDOMDocument2& document);
 // bytes on first look. It then carries saved for the next save. Returns
 // the root element; an empty one, changing nothing, when the document is
 // no fresh one of the engine.
-CXMLDOMElement StandFor(CXMLDOMDocument2& document, std::shared_ptr<const std::string> bytes,
-                        std::unique_ptr<SavedLog>& saved);
+CXMLDOMElement StandFor(CXMLDOMDocument2& document, SavedBytes bytes, std::unique_ptr<SavedLog>& saved);
 
 // The declaration's and the stylesheet instruction's data.
 extern const char kLogDeclarationData[];

@@ -114,7 +114,7 @@ int XMLLogger::SaveLogs() {
                     &XMLLogger::CreateDocumentElement, &XMLLogger::CreateModelsNode, &XMLLogger::CreateModelNode,
                     &XMLLogger::CreateErrorsNode, &XMLLogger::CreateErrorNode)) {
     std::unique_ptr<kelmshore::detail::SavedLog> saved = kelmshore::detail::TakeSavedLog(m_Document);
-    std::shared_ptr<const std::string> bytes = saved->Write(m_Models);
+    kelmshore::detail::SavedBytes bytes = saved->Write(m_Models);
     Init();
     // A document that failed to be made takes the rebuild, which reports it as before.
     CXMLDOMElement root = kelmshore::detail::StandFor(m_Document, std::move(bytes), saved);
