@@ -7,6 +7,7 @@
 // through one write of a prepared buffer and a rename, as a competent
 // program would.
 #include "bench_support.h"
+#include "pugixml_log.h"
 
 #include <pugixml.hpp>
 
@@ -25,22 +26,13 @@ constexpr char kStylesheet[] = "type=\"text/xsl\" href=\"RazivoFiles/RazIvo.xslt
 
 int TypeOf(long i) { return 1 + static_cast<int>(i % 2); }
 
+// Logger: BenchLogger, which only sets its file name, or RebuildingLogger.
+template <class Logger>
 void RunKelmshore(benchmark::State& state, long messages) {
   const std::string path = BenchFile(kTmpfs, "run.xml");
   for (auto _ : state) {
     std::remove(path.c_str());
-    BenchLogger logger(path);
-    logger.AddModelNode(kModelName);
-    for (long i = 0; i < messages; ++i) logger.AddLog(kDescription, TypeOf(i), 3);
-  }
-  std::remove(path.c_str());
-}
-
-void RunKelmshoreRebuild(benchmark::State& state, long messages) {
-  const std::string path = BenchFile(kTmpfs, "run-rebuild.xml");
-  for (auto _ : state) {
-    std::remove(path.c_str());
-    RebuildingLogger logger(path);
+    Logger logger(path);
     logger.AddModelNode(kModelName);
     for (long i = 0; i < messages; ++i) logger.AddLog(kDescription, TypeOf(i), 3);
   }
@@ -53,16 +45,6 @@ class StringWriter : public pugi::xml_writer {
   void write(const void* data, size_t size) override { bytes.append(static_cast<const char*>(data), size); }
   std::string bytes;
 };
-
-pugi::xml_node StartPugixmlLog(pugi::xml_document& document) {
-  pugi::xml_node declaration = document.append_child(pugi::node_declaration);
-  declaration.append_attribute("version") = "1.0";
-  declaration.append_attribute("encoding") = "utf-8";
-  pugi::xml_node stylesheet = document.append_child(pugi::node_pi);
-  stylesheet.set_name("xml-stylesheet");
-  stylesheet.set_value(kStylesheet);
-  return document.append_child("Models").append_child("Model");
-}
 
 void AppendPugixmlError(pugi::xml_node errors, long i) {
   pugi::xml_node error = errors.append_child("Error");
@@ -163,8 +145,8 @@ using Case = void (*)(benchmark::State&, long);
 }  // namespace
 
 void RegisterRun(bool long_runs) {
-  const std::pair<const char*, Case> cases[] = {{"kelmshore", RunKelmshore},
-                                                {"kelmshore-rebuild", RunKelmshoreRebuild},
+  const std::pair<const char*, Case> cases[] = {{"kelmshore", RunKelmshore<BenchLogger>},
+                                                {"kelmshore-rebuild", RunKelmshore<RebuildingLogger>},
                                                 {"pugixml-append", RunPugixmlAppend},
                                                 {"pugixml", RunPugixmlRebuild},
                                                 {"bound", RunBound}};
@@ -173,7 +155,7 @@ void RegisterRun(bool long_runs) {
   for (long messages : sizes) {
     for (const auto& [peer, run] : cases) {
       // The long run is for the growth of ours against the bound's.
-      if (messages > 5000 && run != RunKelmshore && run != RunBound) continue;
+      if (messages > 5000 && run != RunKelmshore<BenchLogger> && run != RunBound) continue;
       const std::string name = std::string("run/") + peer + "/" + std::to_string(messages);
       benchmark::RegisterBenchmark(name.c_str(), run, messages)->Unit(benchmark::kMillisecond)->Iterations(1);
     }
