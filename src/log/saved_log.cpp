@@ -62,11 +62,17 @@ std::string_view BytesOf(const CString& text) {
 // an "Errors" element, which is written empty when it holds no message.
 class SavedContent final : public DeferredContent {
  public:
-  explicit SavedContent(SavedBytes bytes) : m_bytes(std::move(bytes)) {}
-  std::string_view SavedForm() const override { return m_bytes.Bytes(); }
+  explicit SavedContent(SavedForm form) : m_form(std::move(form)) {}
+  int WriteForm(FormWriter& out) const override {
+    return m_form.ForEach([&](std::string_view bytes) { return out.Write(bytes); });
+  }
 
   void Build(Tree& tree) override {
-    std::string text(m_bytes.Bytes());
+    std::string text;
+    m_form.ForEach([&](std::string_view bytes) {
+      text.append(bytes);
+      return 0;
+    });
     const ParseOutcome parsed = ParseUtf8Document(text, true);
     if (parsed.tree == nullptr) return;  // never: the bytes are what the save wrote
     NodeCore* root = RootOf(tree.Root());
@@ -110,7 +116,7 @@ class SavedContent final : public DeferredContent {
     }
   }
 
-  SavedBytes m_bytes;
+  SavedForm m_form;
 };
 
 }  // namespace
@@ -143,60 +149,77 @@ void SavedLog::WritePiece(const CLogError& record, Piece& piece, std::string& ou
   }
 }
 
-SavedBytes SavedLog::Write(const CLogModels& models) {
-  SavedBytes made = m_spare.Unshared() ? std::move(m_spare) : SavedBytes::Make();
-  m_spare = SavedBytes();
-  std::string* out = &made.Bytes();
-  out->clear();
-  const std::string* previous = m_current ? &m_current.Bytes() : nullptr;
-  out->reserve(previous != nullptr ? previous->size() + (previous->size() >> 3) + 4096 : 4096);
-  out->append(kPrologue);
+std::size_t SavedLog::WriteMessages(const CList<CLogError, CLogError>& messages, ModelPieces& model) {
+  std::vector<Piece>& pieces = model.pieces;
+  const std::size_t known = model.run ? pieces.size() : 0;
+  pieces.resize(static_cast<std::size_t>(messages.GetCount()));
+  // The pieces that still match their records, one after another from the
+  // start of the run, stay as they are.
+  std::size_t end = 0;
+  std::size_t i = 0;
+  POSITION at = messages.GetHeadPosition();
+  for (; at != nullptr && i < known; ++i) {
+    const POSITION here = at;
+    const CLogError& record = messages.GetNext(at);
+    if (!Matches(pieces[i], record) || pieces[i].at != end) {
+      at = here;
+      break;
+    }
+    end += pieces[i].size;
+  }
+  if (at == nullptr) return end;
+  // The rest is written at end. The run's bytes before end are never
+  // changed; those after it may be, unless a document still holds them.
+  if (!model.run) {
+    model.run = SavedBytes::Make();
+  } else if (end < model.run.Bytes().size() && !model.run.Unshared()) {
+    SavedBytes copy = SavedBytes::Make();
+    copy.Bytes().reserve(model.run.Bytes().capacity());
+    copy.Bytes().assign(model.run.Bytes(), 0, end);
+    model.run = std::move(copy);
+  }
+  std::string& run = model.run.Bytes();
+  run.resize(end);
+  for (; at != nullptr; ++i) WritePiece(messages.GetNext(at), pieces[i], run);
+  return run.size();
+}
+
+SavedForm SavedLog::Write(const CLogModels& models) {
+  SavedForm form;
+  std::string& frame = form.frame;
+  frame.append(kPrologue);
   const CList<CLogModel, CLogModel>& list = models.m_List;
-  out->append(list.IsEmpty() ? "<Models/>" : "<Models>");
+  frame.append(list.IsEmpty() ? "<Models/>" : "<Models>");
   m_models.resize(static_cast<std::size_t>(list.GetCount()));
+  form.parts.reserve(m_models.size() + 1);
+  std::size_t partAt = 0;
   std::size_t index = 0;
   for (POSITION pos = list.GetHeadPosition(); pos != nullptr; ++index) {
     const CLogModel& model = list.GetNext(pos);
-    out->append("<Model>");
-    AppendTextElement("Name", model.m_strName, *out);
-    out->append(model.m_nStatus > 0 ? "<Status>Complete</Status>" : "<Status>Not Complete</Status>");
-    AppendNumberElement("ErrorCount", model.m_nErrorCount, *out);
-    AppendNumberElement("WarningCount", model.m_nWarningCount, *out);
+    frame.append("<Model>");
+    AppendTextElement("Name", model.m_strName, frame);
+    frame.append(model.m_nStatus > 0 ? "<Status>Complete</Status>" : "<Status>Not Complete</Status>");
+    AppendNumberElement("ErrorCount", model.m_nErrorCount, frame);
+    AppendNumberElement("WarningCount", model.m_nWarningCount, frame);
     const CList<CLogError, CLogError>& messages = model.m_Errors.m_List;
-    out->append(messages.IsEmpty() ? "<Errors/>" : "<Errors>");
-    std::vector<Piece>& pieces = m_models[index];
-    const std::size_t known = previous != nullptr ? pieces.size() : 0;
-    pieces.resize(static_cast<std::size_t>(messages.GetCount()));
-    // Unchanged pieces lie one after another in the previous bytes: copied
-    // a run at a time.
-    std::size_t runAt = 0;
-    std::size_t runSize = 0;
-    std::size_t i = 0;
-    for (POSITION at = messages.GetHeadPosition(); at != nullptr; ++i) {
-      const CLogError& record = messages.GetNext(at);
-      Piece& piece = pieces[i];
-      if (i < known && Matches(piece, record)) {
-        if (runSize == 0 || piece.at != runAt + runSize) {
-          if (runSize != 0) out->append(previous->data() + runAt, runSize);
-          runAt = piece.at;
-          runSize = 0;
-        }
-        piece.at = out->size() + runSize;
-        runSize += piece.size;
-        continue;
-      }
-      if (runSize != 0) out->append(previous->data() + runAt, runSize);
-      runSize = 0;
-      WritePiece(record, piece, *out);
-    }
-    if (runSize != 0) out->append(previous->data() + runAt, runSize);
-    if (!messages.IsEmpty()) out->append("</Errors>");
-    out->append("</Model>");
+    frame.append(messages.IsEmpty() ? "<Errors/>" : "<Errors>");
+    ModelPieces& pieces = m_models[index];
+    SavedForm::Part part;
+    part.frameAt = partAt;
+    part.frameSize = frame.size() - partAt;
+    part.piecesSize = WriteMessages(messages, pieces);
+    part.pieces = pieces.run;
+    form.parts.push_back(std::move(part));
+    partAt = frame.size();
+    if (!messages.IsEmpty()) frame.append("</Errors>");
+    frame.append("</Model>");
   }
-  if (!list.IsEmpty()) out->append("</Models>");
-  m_spare = std::move(m_current);
-  m_current = std::move(made);
-  return m_current;
+  if (!list.IsEmpty()) frame.append("</Models>");
+  SavedForm::Part last;
+  last.frameAt = partAt;
+  last.frameSize = frame.size() - partAt;
+  form.parts.push_back(std::move(last));
+  return form;
 }
 
 std::unique_ptr<SavedLog> TakeSavedLog(CXMLDOMDocument2& document) {
@@ -210,7 +233,7 @@ std::unique_ptr<SavedLog> TakeSavedLog(CXMLDOMDocument2& document) {
   return std::make_unique<SavedLog>();
 }
 
-CXMLDOMElement StandFor(CXMLDOMDocument2& document, SavedBytes bytes, std::unique_ptr<SavedLog>& saved) {
+CXMLDOMElement StandFor(CXMLDOMDocument2& document, SavedForm form, std::unique_ptr<SavedLog>& saved) {
   Tree* tree = CurrentTreeOf(document.P());
   if (tree == nullptr || FirstChild(tree->Root()) != nullptr || tree->Deferred() != nullptr) return CXMLDOMElement();
   NodeCore* document_node = tree->Root();
@@ -219,7 +242,7 @@ CXMLDOMElement StandFor(CXMLDOMDocument2& document, SavedBytes bytes, std::uniqu
   NodeCore* element = NewElement(*tree, tree->Name("Models"));
   AppendNew(document_node, element);
   tree->Changed();
-  tree->Defer(std::make_unique<SavedContent>(std::move(bytes)));
+  tree->Defer(std::make_unique<SavedContent>(std::move(form)));
   tree->Attach(std::move(saved));
   ElementNode* object = ObjectOf<ElementNode>(element);
   object->AddRef();

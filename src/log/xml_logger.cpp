@@ -114,10 +114,10 @@ int XMLLogger::SaveLogs() {
                     &XMLLogger::CreateDocumentElement, &XMLLogger::CreateModelsNode, &XMLLogger::CreateModelNode,
                     &XMLLogger::CreateErrorsNode, &XMLLogger::CreateErrorNode)) {
     std::unique_ptr<kelmshore::detail::SavedLog> saved = kelmshore::detail::TakeSavedLog(m_Document);
-    kelmshore::detail::SavedBytes bytes = saved->Write(m_Models);
+    kelmshore::detail::SavedForm form = saved->Write(m_Models);
     Init();
     // A document that failed to be made takes the rebuild, which reports it as before.
-    CXMLDOMElement root = kelmshore::detail::StandFor(m_Document, std::move(bytes), saved);
+    CXMLDOMElement root = kelmshore::detail::StandFor(m_Document, std::move(form), saved);
     if (root) {
       m_Document.SetProperty("SelectionLanguage", "XPath");
       m_Document.SetAsync(FALSE);

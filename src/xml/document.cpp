@@ -39,6 +39,17 @@ class ReplacementSink final : public OutputSink {
   AtomicReplacement& m_replacement;
 };
 
+class ReplacementWriter final : public FormWriter {
+ public:
+  explicit ReplacementWriter(AtomicReplacement& replacement) : m_replacement(replacement) {}
+  int Write(std::string_view bytes) override {
+    return bytes.empty() ? 0 : m_replacement.Write(bytes.data(), bytes.size());
+  }
+
+ private:
+  AtomicReplacement& m_replacement;
+};
+
 class ParseErrorObject final : public CountedObject<IXMLDOMParseError> {
  public:
   ParseErrorObject(long code, std::string reason) : m_code(code), m_reason(std::move(reason)) {}
@@ -120,7 +131,7 @@ class DocumentObject final : public CountedObject<IXMLDOMDocument2, NodeMethods<
 
   HRESULT save(const char* path) override {
     if (path == nullptr || *path == '\0') return E_INVALIDARG;
-    if (const DeferredContent* deferred = m_tree->Deferred()) return SaveForm(path, deferred->SavedForm());
+    if (const DeferredContent* deferred = m_tree->Deferred()) return SaveForm(path, *deferred);
     // The declaration is written as it is (with version 1.0 in front when
     // it has none): one the reader would refuse is not written.
     DeclarationParts parts;
@@ -222,9 +233,11 @@ class DocumentObject final : public CountedObject<IXMLDOMDocument2, NodeMethods<
 
   // A tree not built yet is saved as the form it was made from, which its
   // maker wrote as this save would (UTF-8, as its declaration says).
-  static HRESULT SaveForm(const char* path, std::string_view form) {
+  static HRESULT SaveForm(const char* path, const DeferredContent& form) {
     AtomicReplacement replacement(FromUtf8(path), Durability::ProcessCrash);
-    if (replacement.Create() != 0 || replacement.Write(form.data(), form.size()) != 0) return E_FAIL;
+    if (replacement.Create() != 0) return E_FAIL;
+    ReplacementWriter writer(replacement);
+    if (form.WriteForm(writer) != 0) return E_FAIL;
     return replacement.Commit() != 0 ? E_FAIL : S_OK;
   }
 

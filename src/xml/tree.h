@@ -132,13 +132,23 @@ inline std::uint64_t ShortTextKey(std::string_view text) {
   return static_cast<std::uint64_t>(head) | static_cast<std::uint64_t>(tail) << (8 * (n - 4));
 }
 
+// Where a document's saved form goes, piece by piece: 0 or an error.
+class FormWriter {
+ public:
+  virtual int Write(std::string_view bytes) = 0;
+
+ protected:
+  ~FormWriter() = default;
+};
+
 // What a tree builds only when it is first looked at: a document saved
 // from its stored form rather than from a built tree.
 class DeferredContent {
  public:
   virtual ~DeferredContent() = default;
-  // The whole document as its save writes it (UTF-8).
-  virtual std::string_view SavedForm() const = 0;
+  // The whole document as its save writes it (UTF-8), in order; the first
+  // error of out ends it.
+  virtual int WriteForm(FormWriter& out) const = 0;
   // Builds the rest of the tree, as the save wrote it.
   virtual void Build(Tree& tree) = 0;
 };

@@ -16,6 +16,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -229,6 +230,7 @@ TEST(SavePathsTest, BothPathsWriteTheSameBytesAndDocument) {
   ErrorLogger rebuild(dir.File("rebuild.xml"));
   std::mt19937 random(20261225);
   int saves = 0;
+  std::vector<std::pair<CXMLDOMDocument2, std::string>> held;
   const auto coverage = kelmshore::test::ForEachLocale(CodePages(), [&](const CodePage& page) {
     auto number = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
     auto text = [&] {
@@ -283,6 +285,9 @@ TEST(SavePathsTest, BothPathsWriteTheSameBytesAndDocument) {
       }
       both([](PathLogger& l) { l.SaveLogs(); });
       ++saves;
+      // Now and then a document is held, not looked at, while later saves
+      // append to and rewrite what it stands for.
+      if (step % 7 == 3) held.push_back({shortPath.Document(), DescribeDocument(rebuild.Document())});
       ASSERT_EQ(ReadFileBytes(dir.File("short.xml")), ReadFileBytes(dir.File("rebuild.xml")))
           << page.locale << " step " << step;
       if (step % 5 == 0) {
@@ -291,6 +296,8 @@ TEST(SavePathsTest, BothPathsWriteTheSameBytesAndDocument) {
       }
     }
     ASSERT_EQ(ReadFileBytes(dir.File("short.xml")), ReadFileBytes(dir.File("rebuild.xml"))) << page.locale;
+    for (auto& [document, expected] : held) ASSERT_EQ(DescribeDocument(document), expected) << page.locale;
+    held.clear();
   });
   EXPECT_GT(saves, 0);
   if (kelmshore::test::kOnWindows ? coverage.ran == 0 : !coverage.missing.empty()) GTEST_SKIP() << coverage.missing;
@@ -312,6 +319,14 @@ TEST(SavePathsTest, AHeldDocumentKeepsWhatWasSaved) {
   shortPath.AddLog("two", 2, 2);
   rebuild.AddLog("two", 2, 2);
   EXPECT_TRUE(shortPath.Deferred());
+  // A record changed before the last, with that save's document held too.
+  CXMLDOMDocument2 heldSecond = shortPath.Document();
+  const std::string second = DescribeDocument(rebuild.Document());
+  for (PathLogger* l : {static_cast<PathLogger*>(&shortPath), static_cast<PathLogger*>(&rebuild)}) {
+    l->Models().m_List.GetHead().m_Errors.m_List.GetHead().m_strDescription = "changed";
+    l->SaveLogs();
+  }
+  EXPECT_EQ(DescribeDocument(heldSecond), second);
   EXPECT_EQ(DescribeDocument(held), first);
   EXPECT_EQ(std::string(heldRoot.GetNodeName()), "Models");
   EXPECT_EQ(DescribeDocument(shortPath.Document()), DescribeDocument(rebuild.Document()));
