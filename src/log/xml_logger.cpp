@@ -21,11 +21,15 @@ INT_PTR IndexOf(const CList<CLogModel, CLogModel>& list, POSITION position) {
   return -1;
 }
 
-// StartDocument after its Init: the settings, then the two instructions.
-void StartLogDocument(CXMLDOMDocument2& document) {
+void SetLogDocumentSettings(CXMLDOMDocument2& document) {
   document.SetProperty("SelectionLanguage", "XPath");
   document.SetAsync(FALSE);
   document.SetPreserveWhiteSpace(TRUE);
+}
+
+// StartDocument after its Init: the settings, then the two instructions.
+void StartLogDocument(CXMLDOMDocument2& document) {
+  SetLogDocumentSettings(document);
   document.AppendChild(document.CreateProcessingInstruction("xml", kLogDeclarationData));
   document.AppendChild(document.CreateProcessingInstruction("xml-stylesheet", kLogStylesheetData));
 }
@@ -119,9 +123,7 @@ int XMLLogger::SaveLogs() {
     // A document that failed to be made takes the rebuild, which reports it as before.
     CXMLDOMElement root = kelmshore::detail::StandFor(m_Document, std::move(form), saved);
     if (root) {
-      m_Document.SetProperty("SelectionLanguage", "XPath");
-      m_Document.SetAsync(FALSE);
-      m_Document.SetPreserveWhiteSpace(TRUE);
+      SetLogDocumentSettings(m_Document);
       m_CurrentElement = root;
     } else {
       // No fresh document of the engine came (its creation failed): the
