@@ -87,14 +87,14 @@ template <class Methods, class Kind>
 class TreeNode final : public Methods, public Kind {
  public:
   NodeCore* Core() override {
-    TreeOf(this)->BuildDeferred();
+    if (this->deferred) TreeOf(this)->BuildDeferred();
     return this;
   }
 
   HRESULT QueryInterface(REFIID iid, void** object) override {
     if (object == nullptr) return E_POINTER;
     if (iid == kNodeCoreId) {
-      TreeOf(this)->BuildDeferred();
+      if (this->deferred) TreeOf(this)->BuildDeferred();
       *object = static_cast<NodeCore*>(this);
       return S_OK;
     }

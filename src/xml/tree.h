@@ -26,7 +26,7 @@ class XPathMirror;
 // Siblings are linked one way; a node finds its predecessor from its
 // parent's first child, which only removal and previousSibling need.
 struct NodeCore {
-  NodeCore() : type(NODE_INVALID), hasAttributes(false) {}
+  NodeCore() : type(NODE_INVALID), hasAttributes(false), deferred(false) {}
 
   // The parent, or the tree with the low bit set while the node is not attached.
   std::uintptr_t up = 0;
@@ -34,6 +34,7 @@ struct NodeCore {
   ULONG references = 0;
   DOMNodeType type : 8;
   bool hasAttributes : 1;  // an element with attributes in its tree's table
+  bool deferred : 1;       // of a tree whose content is deferred: a look at it builds the tree
 };
 
 // Element and document: the tree and the children. An element's name is a
@@ -224,7 +225,8 @@ class Tree {
 
   // Until the first look at the tree (BuildDeferred), its content is
   // content's; the tree must hold nothing yet that content would change.
-  void Defer(std::unique_ptr<DeferredContent> content) { m_deferred = std::move(content); }
+  // The nodes it holds are marked, so that only they ask whether to build.
+  void Defer(std::unique_ptr<DeferredContent> content);
   const DeferredContent* Deferred() const { return m_deferred.get(); }
   // Every way into the tree's nodes calls this first.
   void BuildDeferred() {
