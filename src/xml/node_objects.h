@@ -87,14 +87,14 @@ template <class Methods, class Kind>
 class TreeNode final : public Methods, public Kind {
  public:
   NodeCore* Core() override {
-    if (this->deferred) TreeOf(this)->BuildDeferred();
+    if (this->deferred) BuildTreeOf(this);
     return this;
   }
 
   HRESULT QueryInterface(REFIID iid, void** object) override {
     if (object == nullptr) return E_POINTER;
     if (iid == kNodeCoreId) {
-      if (this->deferred) TreeOf(this)->BuildDeferred();
+      if (this->deferred) BuildTreeOf(this);
       *object = static_cast<NodeCore*>(this);
       return S_OK;
     }

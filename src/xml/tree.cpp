@@ -127,6 +127,8 @@ void Tree::BuildDeferredNow() {
   Changed();
 }
 
+void BuildTreeOf(NodeCore* node) { TreeOf(node)->BuildDeferred(); }
+
 void Tree::Drop() {
   if (--m_live == 0) delete this;
 }

@@ -306,6 +306,10 @@ inline NodeCore* CoreOf(IUnknown* object) {
   return static_cast<NodeCore*>(core);
 }
 
+// Builds what the node's tree defers: out of line, so that the node
+// objects' look-ups stay small enough to be inlined.
+void BuildTreeOf(NodeCore* node);
+
 // An engine document's current tree, without building what it defers; null
 // for an empty pointer or another kind of object.
 inline Tree* CurrentTreeOf(IUnknown* document) {
