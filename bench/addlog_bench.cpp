@@ -1,8 +1,10 @@
-// One AddLog on a logger holding N messages (rebuild and atomic save),
+// One AddLog on a logger holding N messages (rebuild and atomic save: the
+// logger replaces CreateErrorNode, so the save cannot be taken short),
 // against the same document built and saved by pugixml and by tinyxml2,
 // each through a temporary file and a rename, and against the bound: the
 // same bytes, prepared beforehand, written to a temporary file and renamed.
 #include "bench_support.h"
+#include "pugixml_log.h"
 
 #include <pugixml.hpp>
 #include <tinyxml2.h>
@@ -21,7 +23,7 @@ void Rename(const std::string& from, const std::string& to) {
 }
 
 void AddLogKelmshore(benchmark::State& state, long messages, Folder folder) {
-  BenchLogger logger(BenchFile(folder, "addlog.xml"));
+  RebuildingLogger logger(BenchFile(folder, "addlog.xml"));
   logger.Fill(messages - 1);
   for (auto _ : state) {
     logger.AddLog(kDescription, 1, 3);
@@ -35,13 +37,7 @@ void AddLogPugixml(benchmark::State& state, long messages, Folder folder) {
   const std::string temp = path + ".tmp";
   for (auto _ : state) {
     pugi::xml_document document;
-    pugi::xml_node declaration = document.append_child(pugi::node_declaration);
-    declaration.append_attribute("version") = "1.0";
-    declaration.append_attribute("encoding") = "utf-8";
-    pugi::xml_node stylesheet = document.append_child(pugi::node_pi);
-    stylesheet.set_name("xml-stylesheet");
-    stylesheet.set_value(kStylesheet);
-    pugi::xml_node model = document.append_child("Models").append_child("Model");
+    pugi::xml_node model = StartPugixmlLog(document);
     model.append_child("Name").text() = kModelName;
     model.append_child("Status").text() = "Not Complete";
     model.append_child("ErrorCount").text() = messages / 2;

@@ -119,7 +119,8 @@ void SummaryReporter::PrintSummary() const {
   };
   std::printf(
       "bench: addlog10k/bound=%.2f addlog10k/pugixml=%.2f addlog1k/bound=%.2f growth10k/1k=%.2f "
-      "load/pugixml=%.2f load/libxml2=%.2f writelog/write=%.2f mru/minimal=%.2f mem/msg=%.0f\n",
+      "load/pugixml=%.2f load/libxml2=%.2f writelog/write=%.2f mru/minimal=%.2f mem/msg=%.0f "
+      "run5k/bound=%.2f run5k/pugixml-append=%.2f load/pugixml-job=%.2f load/sax2-job=%.2f\n",
       ratio("addlog/kelmshore/10000/tmpfs", "addlog/bound/10000/tmpfs"),
       ratio("addlog/kelmshore/10000/tmpfs", "addlog/pugixml/10000/tmpfs"),
       ratio("addlog/kelmshore/1000/tmpfs", "addlog/bound/1000/tmpfs"),
@@ -127,7 +128,11 @@ void SummaryReporter::PrintSummary() const {
       // Speeds: the peer's time over ours.
       ratio("load/pugixml", "load/kelmshore"), ratio("load/libxml2", "load/kelmshore"),
       ratio("writelog/kelmshore", "writelog/write"), ratio("mru/kelmshore", "mru/minimal"),
-      Counter("mem/kelmshore/100000/iterations:1", "heap_per_msg"));
+      Counter("mem/kelmshore/100000/iterations:1", "heap_per_msg"),
+      // Times again: ours over the peer's.
+      ratio("run/kelmshore/5000/iterations:1", "run/bound/5000/iterations:1"),
+      ratio("run/kelmshore/5000/iterations:1", "run/pugixml-append/5000/iterations:1"),
+      ratio("load/kelmshore", "load/pugixml-job"), ratio("load/kelmshore", "load/sax2-job"));
   std::fflush(stdout);
 }
 

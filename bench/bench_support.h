@@ -35,6 +35,16 @@ class BenchLogger : public XMLLogger {
   std::string GetFileName() const { return m_strXMLFileName.GetStdString(); }
 };
 
+// A logger that replaces one writer operation, changing nothing: every
+// save takes the rebuild.
+class RebuildingLogger : public BenchLogger {
+ public:
+  using BenchLogger::BenchLogger;
+
+ protected:
+  int CreateErrorNode(CXMLDOMNode& node, CLogError* error) override { return XMLLogger::CreateErrorNode(node, error); }
+};
+
 // The bound: the bytes written to a temporary file that is then renamed.
 void WriteAndRename(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
@@ -65,5 +75,7 @@ void RegisterLoad();
 void RegisterWriteLog();
 void RegisterMru();
 void RegisterMemory();
+// With long_runs, also the 20 000-message run of ours and of the bound.
+void RegisterRun(bool long_runs);
 
 }  // namespace bench

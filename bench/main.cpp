@@ -10,8 +10,16 @@ int main(int argc, char** argv) {
                                        "--benchmark_report_aggregates_only=true"};
   std::vector<char*> args{argv[0]};
   for (std::string& flag : defaults) args.push_back(flag.data());
-  // Flags given on the command line come later and win.
-  for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+  // Flags given on the command line come later and win. --run20k, ours,
+  // adds the long runs that the growth of a run is measured with.
+  bool longRuns = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--run20k") {
+      longRuns = true;
+    } else {
+      args.push_back(argv[i]);
+    }
+  }
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());
   if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
@@ -21,6 +29,7 @@ int main(int argc, char** argv) {
   bench::RegisterWriteLog();
   bench::RegisterMru();
   bench::RegisterMemory();
+  bench::RegisterRun(longRuns);
 
   bench::SummaryReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -1,5 +1,8 @@
 // The processing-log reader on any bytes of a file, then a save and a second
-// load, which must give back the same models.
+// load, which must give back the same models. The models read are saved
+// twice both by a logger of the library's own writer (its second save from
+// the pieces the first kept) and by one that replaces CreateErrorNode (the
+// rebuild): the files must be the same bytes.
 #include "fuzz_support.h"
 #include "fuzz_targets.h"
 
@@ -7,6 +10,8 @@
 
 #include "log/log_describe.h"
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace kelmshore::fuzz {
@@ -18,7 +23,21 @@ class FuzzLogger : public XMLLogger {
  public:
   explicit FuzzLogger(const std::string& fileName) { m_strXMLFileName = fileName.c_str(); }
   const CLogModels& Models() const { return m_Models; }
+  void SetFileName(const std::string& fileName) { m_strXMLFileName = fileName.c_str(); }
 };
+
+class RebuildingLogger : public FuzzLogger {
+ public:
+  using FuzzLogger::FuzzLogger;
+
+ protected:
+  int CreateErrorNode(CXMLDOMNode& node, CLogError* error) override { return XMLLogger::CreateErrorNode(node, error); }
+};
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 }  // namespace
 
@@ -29,7 +48,14 @@ int LogLoadInput(const std::uint8_t* data, std::size_t size) {
   FuzzLogger first(name);
   if (!first.LoadLogs()) return 0;
   const std::string models = Describe(first.Models());
-  first.SaveLogs();
+  RebuildingLogger rebuild(name);
+  KELMSHORE_FUZZ_CHECK(rebuild.LoadLogs());
+  rebuild.SetFileName(name + ".rebuild");
+  for (int save = 0; save < 2; ++save) {
+    first.SaveLogs();
+    rebuild.SaveLogs();
+    KELMSHORE_FUZZ_CHECK(FileBytes(name) == FileBytes(name + ".rebuild"));
+  }
 
   FuzzLogger second(name);
   KELMSHORE_FUZZ_CHECK(second.LoadLogs());

@@ -2,6 +2,8 @@
 // WarningCount, Errors / Error / (Type, Level, Description)).
 #include <kelmshore/log/xml_logger.h>
 
+#include "log/own_operations.h"
+
 namespace {
 
 // Makes an element current for a scope, then puts the previous one back.
@@ -43,7 +45,17 @@ int XMLLogger::CreateModelsNode(CXMLDOMNode& node, CLogModels* models) {
   CXMLDOMElement root = m_Document.CreateElement("Models");
   m_CurrentElement = root;
   m_Document.AppendChild(root);
+  // The copy keeps a derived operation's changes to what it is given, or to
+  // m_Models while it runs, from what is written next; where every operation
+  // that writes a model is the library's own, nobody can tell it is missing.
+  const bool own = kelmshore::detail::OwnOperations(
+      *this, &XMLLogger::CreateModelNode, &XMLLogger::CreateErrorsNode, &XMLLogger::CreateErrorNode,
+      &XMLLogger::CreateElement, &XMLLogger::CreateTextElement, &XMLLogger::CreateTextElementLong);
   for (POSITION pos = models->m_List.GetHeadPosition(); pos != nullptr;) {
+    if (own) {
+      CreateModelNode(node, &models->m_List.GetNext(pos));
+      continue;
+    }
     CLogModel copy(models->m_List.GetNext(pos));
     CreateModelNode(node, &copy);
   }
@@ -62,10 +74,17 @@ int XMLLogger::CreateModelNode(CXMLDOMNode& node, CLogModel* model) {
 
 int XMLLogger::CreateErrorsNode(CXMLDOMNode& node, CLogErrors* errors) {
   CurrentElementScope scope(m_CurrentElement, CreateElement("Errors"));
-  // One copy, assigned afresh for each message: its description keeps its
-  // storage, so the copy costs no allocation once it is large enough.
+  // No copy where CreateErrorNode and what it calls are the library's own.
+  const bool own = kelmshore::detail::OwnOperations(*this, &XMLLogger::CreateErrorNode, &XMLLogger::CreateElement,
+                                                    &XMLLogger::CreateTextElement, &XMLLogger::CreateTextElementLong);
+  // Else one copy, assigned afresh for each message: its description keeps
+  // its storage, so the copy costs no allocation once it is large enough.
   CLogError copy;
   for (POSITION pos = errors->m_List.GetHeadPosition(); pos != nullptr;) {
+    if (own) {
+      CreateErrorNode(node, &errors->m_List.GetNext(pos));
+      continue;
+    }
     copy = errors->m_List.GetNext(pos);
     CreateErrorNode(node, &copy);
   }

@@ -1,9 +1,15 @@
 #include <kelmshore/log/xml_logger.h>
 
+#include "log/own_operations.h"
+#include "log/saved_log.h"
+
+#include <memory>
+#include <string>
+
 namespace {
 
-constexpr char kDeclarationData[] = "version='1.0' encoding='utf-8'";
-constexpr char kStylesheetData[] = "type=\"text/xsl\" href=\"RazivoFiles/RazIvo.xslt\"";
+using kelmshore::detail::kLogDeclarationData;
+using kelmshore::detail::kLogStylesheetData;
 
 // Position of an element in a list, or -1.
 INT_PTR IndexOf(const CList<CLogModel, CLogModel>& list, POSITION position) {
@@ -13,6 +19,19 @@ INT_PTR IndexOf(const CList<CLogModel, CLogModel>& list, POSITION position) {
     list.GetNext(pos);
   }
   return -1;
+}
+
+void SetLogDocumentSettings(CXMLDOMDocument2& document) {
+  document.SetProperty("SelectionLanguage", "XPath");
+  document.SetAsync(FALSE);
+  document.SetPreserveWhiteSpace(TRUE);
+}
+
+// StartDocument after its Init: the settings, then the two instructions.
+void StartLogDocument(CXMLDOMDocument2& document) {
+  SetLogDocumentSettings(document);
+  document.AppendChild(document.CreateProcessingInstruction("xml", kLogDeclarationData));
+  document.AppendChild(document.CreateProcessingInstruction("xml-stylesheet", kLogStylesheetData));
 }
 
 }  // namespace
@@ -33,11 +52,7 @@ XMLLogger& XMLLogger::operator=(const XMLLogger& other) {
 
 void XMLLogger::StartDocument(const char* /*rootName*/) {
   Init();
-  m_Document.SetProperty("SelectionLanguage", "XPath");
-  m_Document.SetAsync(FALSE);
-  m_Document.SetPreserveWhiteSpace(TRUE);
-  m_Document.AppendChild(m_Document.CreateProcessingInstruction("xml", kDeclarationData));
-  m_Document.AppendChild(m_Document.CreateProcessingInstruction("xml-stylesheet", kStylesheetData));
+  StartLogDocument(m_Document);
 }
 
 int XMLLogger::AddModelNode(CString name) {
@@ -93,6 +108,33 @@ int XMLLogger::LoadLogs() {
 }
 
 int XMLLogger::SaveLogs() {
+  // Every virtual operation the save reaches is the library's own: nobody
+  // can see the document being built, so the file is written from the
+  // pieces kept from the save before, and the document stands for it.
+  using kelmshore::detail::OwnOperations;
+  if (OwnOperations(*this, &XMLLogger::StartDocument, &XMLLogger::Init, &XMLLogger::Save, &XMLLogger::CreateComment,
+                    &XMLLogger::CreateElement, &XMLLogger::CreateTextElement, &XMLLogger::CreateTextElementLong,
+                    &XMLLogger::CreateTextElementBool, &XMLLogger::CreateTextElementFloat,
+                    &XMLLogger::CreateDocumentElement, &XMLLogger::CreateModelsNode, &XMLLogger::CreateModelNode,
+                    &XMLLogger::CreateErrorsNode, &XMLLogger::CreateErrorNode)) {
+    std::unique_ptr<kelmshore::detail::SavedLog> saved = kelmshore::detail::TakeSavedLog(m_Document);
+    kelmshore::detail::SavedForm form = saved->Write(m_Models);
+    Init();
+    // A document that failed to be made takes the rebuild, which reports it as before.
+    CXMLDOMElement root = kelmshore::detail::StandFor(m_Document, std::move(form), saved);
+    if (root) {
+      SetLogDocumentSettings(m_Document);
+      m_CurrentElement = root;
+    } else {
+      // No fresh document of the engine came (its creation failed): the
+      // rest of the rebuild, from where StartDocument's Init has run.
+      StartLogDocument(m_Document);
+      CXMLDOMNode none;
+      CreateModelsNode(none, &m_Models);
+    }
+    Save(m_strXMLFileName, false);
+    return TRUE;
+  }
   StartDocument("Models");
   CXMLDOMNode none;
   CreateModelsNode(none, &m_Models);

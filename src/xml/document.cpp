@@ -38,6 +38,17 @@ class ReplacementSink final : public OutputSink {
   AtomicReplacement& m_replacement;
 };
 
+class ReplacementWriter final : public FormWriter {
+ public:
+  explicit ReplacementWriter(AtomicReplacement& replacement) : m_replacement(replacement) {}
+  int Write(std::string_view bytes) override {
+    return bytes.empty() ? 0 : m_replacement.Write(bytes.data(), bytes.size());
+  }
+
+ private:
+  AtomicReplacement& m_replacement;
+};
+
 class ParseErrorObject final : public CountedObject<IXMLDOMParseError, ParseErrorSurface<IXMLDOMParseError>> {
  public:
   ParseErrorObject(long code, std::string reason, ParsePosition position)
@@ -66,12 +77,19 @@ class DocumentObject final
  public:
   DocumentObject() : m_tree(Tree::Create()) { m_tree->SetDocument(this); }
 
-  NodeCore* Core() override { return m_tree->Root(); }
+  NodeCore* Core() override {
+    m_tree->BuildDeferred();
+    return m_tree->Root();
+  }
 
   // The node core asked for is the current tree's document node.
   HRESULT KELMSHORE_COM_CALL QueryInterface(REFIID iid, void** object) override {
     if (object != nullptr && iid == kNodeCoreId) {
       *object = Core();
+      return S_OK;
+    }
+    if (object != nullptr && iid == kDocumentTreeId) {
+      *object = m_tree;
       return S_OK;
     }
     return CountedObject::QueryInterface(iid, object);
@@ -141,6 +159,7 @@ class DocumentObject final
 
   HRESULT SavePath(const char* path) {
     if (path == nullptr || *path == '\0') return E_INVALIDARG;
+    if (const DeferredContent* deferred = m_tree->Deferred()) return SaveForm(path, *deferred);
     // The declaration is written as it is (with version 1.0 in front when
     // it has none): one the reader would refuse is not written.
     DeclarationParts parts;
@@ -242,6 +261,16 @@ class DocumentObject final
     m_errorPosition = std::move(outcome.position);
     if (loaded != nullptr) *loaded = outcome.tree != nullptr ? VARIANT_TRUE : VARIANT_FALSE;
     return outcome.tree != nullptr ? S_OK : S_FALSE;
+  }
+
+  // A tree not built yet is saved as the form it was made from, which its
+  // maker wrote as this save would (UTF-8, as its declaration says).
+  static HRESULT SaveForm(const char* path, const DeferredContent& form) {
+    AtomicReplacement replacement(FromUtf8(path), Durability::ProcessCrash);
+    if (replacement.Create() != 0) return E_FAIL;
+    ReplacementWriter writer(replacement);
+    if (form.WriteForm(writer) != 0) return E_FAIL;
+    return replacement.Commit() != 0 ? E_FAIL : S_OK;
   }
 
   // The buffer of the UTF-8 saves, from the tree's own memory: a rebuilt

@@ -97,11 +97,15 @@ class AttributeMethods : public NodeMethods<IXMLDOMAttribute> {
 template <class Methods, class Kind>
 class TreeNode final : public Methods, public Kind {
  public:
-  NodeCore* Core() override { return this; }
+  NodeCore* Core() override {
+    if (this->deferred) BuildTreeOf(this);
+    return this;
+  }
 
   HRESULT KELMSHORE_COM_CALL QueryInterface(REFIID iid, void** object) override {
     if (object == nullptr) return E_POINTER;
     if (iid == kNodeCoreId) {
+      if (this->deferred) BuildTreeOf(this);
       *object = static_cast<NodeCore*>(this);
       return S_OK;
     }

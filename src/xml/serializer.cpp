@@ -319,6 +319,15 @@ bool SerializeInto(const NodeCore* node, Output& out, std::size_t maxDepth) {
   return true;
 }
 
+void AppendEscapedText(std::string_view text, std::string& out) {
+  std::size_t start = 0;
+  for (std::size_t at = NextTextEscape(text, 0); at < text.size(); at = NextTextEscape(text, start)) {
+    out.append(text.data() + start, at - start).append(EscapeOf(text[at]));
+    start = at + 1;
+  }
+  out.append(text.data() + start, text.size() - start);
+}
+
 bool EqualsAsciiNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {

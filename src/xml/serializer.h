@@ -111,6 +111,9 @@ inline constexpr std::size_t kAnyDepth = static_cast<std::size_t>(-1);
 bool SerializeInto(const NodeCore* node, Output& out, std::size_t maxDepth = kAnyDepth);
 void Serialize(const NodeCore* node, std::string& out);
 
+// XML text as the serializer writes it in text content, appended to out.
+void AppendEscapedText(std::string_view text, std::string& out);
+
 // The document's first "xml" instruction, which is its declaration, or null.
 const NodeCore* FindDeclaration(const NodeCore* document);
 

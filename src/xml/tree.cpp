@@ -104,6 +104,31 @@ Tree* Tree::Create() {
   return tree;
 }
 
+namespace {
+
+// The document node and its children: all a tree holds when it defers.
+void MarkDeferred(NodeCore* root, bool deferred) {
+  root->deferred = deferred;
+  for (NodeCore* c = AsContainer(root)->firstChild; c != nullptr; c = c->next) c->deferred = deferred;
+}
+
+}  // namespace
+
+void Tree::Defer(std::unique_ptr<DeferredContent> content) {
+  m_deferred = std::move(content);
+  MarkDeferred(m_root, m_deferred != nullptr);
+}
+
+void Tree::BuildDeferredNow() {
+  // Taken first: what Build does to the tree must not build it again.
+  std::unique_ptr<DeferredContent> content = std::move(m_deferred);
+  MarkDeferred(m_root, false);
+  content->Build(*this);
+  Changed();
+}
+
+void BuildTreeOf(NodeCore* node) { TreeOf(node)->BuildDeferred(); }
+
 void Tree::Drop() {
   if (--m_live == 0) delete this;
 }

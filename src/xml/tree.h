@@ -26,7 +26,7 @@ class XPathMirror;
 // Siblings are linked one way; a node finds its predecessor from its
 // parent's first child, which only removal and previousSibling need.
 struct NodeCore {
-  NodeCore() : type(NODE_INVALID), hasAttributes(false) {}
+  NodeCore() : type(NODE_INVALID), hasAttributes(false), deferred(false) {}
 
   // The parent, or the tree with the low bit set while the node is not attached.
   std::uintptr_t up = 0;
@@ -34,6 +34,7 @@ struct NodeCore {
   ULONG references = 0;
   DOMNodeType type : 8;
   bool hasAttributes : 1;  // an element with attributes in its tree's table
+  bool deferred : 1;       // of a tree whose content is deferred: a look at it builds the tree
 };
 
 // Element and document: the tree and the children. An element's name is a
@@ -132,6 +133,33 @@ inline std::uint64_t ShortTextKey(std::string_view text) {
   return static_cast<std::uint64_t>(head) | static_cast<std::uint64_t>(tail) << (8 * (n - 4));
 }
 
+// Where a document's saved form goes, piece by piece: 0 or an error.
+class FormWriter {
+ public:
+  virtual int Write(std::string_view bytes) = 0;
+
+ protected:
+  ~FormWriter() = default;
+};
+
+// What a tree builds only when it is first looked at: a document saved
+// from its stored form rather than from a built tree.
+class DeferredContent {
+ public:
+  virtual ~DeferredContent() = default;
+  // The whole document as its save writes it (UTF-8), in order; the first
+  // error of out ends it.
+  virtual int WriteForm(FormWriter& out) const = 0;
+  // Builds the rest of the tree, as the save wrote it.
+  virtual void Build(Tree& tree) = 0;
+};
+
+// State a tree carries for whoever builds the next document from it.
+class TreeAttachment {
+ public:
+  virtual ~TreeAttachment() = default;
+};
+
 class Tree {
  public:
   // A new tree with its document node, held once by the caller.
@@ -198,6 +226,19 @@ class Tree {
   // Made on the first query and rebuilt after a change.
   XPathMirror* Mirror();
 
+  // Until the first look at the tree (BuildDeferred), its content is
+  // content's; the tree must hold nothing yet that content would change.
+  // The nodes it holds are marked, so that only they ask whether to build.
+  void Defer(std::unique_ptr<DeferredContent> content);
+  const DeferredContent* Deferred() const { return m_deferred.get(); }
+  // Every way into the tree's nodes calls this first.
+  void BuildDeferred() {
+    if (m_deferred != nullptr) BuildDeferredNow();
+  }
+
+  void Attach(std::unique_ptr<TreeAttachment> attachment) { m_attachment = std::move(attachment); }
+  std::unique_ptr<TreeAttachment> TakeAttachment() { return std::move(m_attachment); }
+
  private:
   Tree();
   ~Tree();
@@ -208,6 +249,7 @@ class Tree {
     return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 58);
   }
   const char* InternTag(std::string_view name);
+  void BuildDeferredNow();
 
   Arena m_arena;
   // The line of successive builds: the tree this one succeeded, and the one
@@ -219,6 +261,8 @@ class Tree {
   std::size_t m_live = 0;
   std::uint64_t m_version = 0;
   std::unique_ptr<XPathMirror> m_mirror;
+  std::unique_ptr<DeferredContent> m_deferred;
+  std::unique_ptr<TreeAttachment> m_attachment;
   std::unordered_map<const NodeCore*, NodeCore*> m_attributes;
   const char* m_recentNames[32] = {};
   bool m_recentNameChecked[32] = {};  // that slot's name passed IsXmlName
@@ -264,6 +308,18 @@ inline NodeCore* CoreOf(IUnknown* object) {
   void* core = nullptr;
   if (object == nullptr || object->QueryInterface(kNodeCoreId, &core) != S_OK) return nullptr;
   return static_cast<NodeCore*>(core);
+}
+
+// Builds what the node's tree defers: out of line, so that the node
+// objects' look-ups stay small enough to be inlined.
+void BuildTreeOf(NodeCore* node);
+
+// An engine document's current tree, without building what it defers; null
+// for an empty pointer or another kind of object.
+inline Tree* CurrentTreeOf(IUnknown* document) {
+  void* tree = nullptr;
+  if (document == nullptr || document->QueryInterface(kDocumentTreeId, &tree) != S_OK) return nullptr;
+  return static_cast<Tree*>(tree);
 }
 
 // Tree changes; each returns S_OK or the DOM's error.

@@ -119,8 +119,8 @@ void XMLProcessor::Init() {
     CXMLDOMDocument2 created = CDOMDocument60Class::CreateXMLDOMDocument2(nullptr, CLSCTX_ALL);
     // A new document is usually the next build of the old one: its tree
     // reuses the memory the old tree leaves, without the allocator.
-    kelmshore::detail::Tree* next = TreeOf(created);
-    kelmshore::detail::Tree* previous = TreeOf(m_Document);
+    kelmshore::detail::Tree* next = kelmshore::detail::CurrentTreeOf(created.P());
+    kelmshore::detail::Tree* previous = kelmshore::detail::CurrentTreeOf(m_Document.P());
     if (next != nullptr && previous != nullptr) next->Succeed(*previous);
     m_Document = created;
   } catch (CComException* e) {

@@ -1,5 +1,7 @@
 // A logger as the product's programs derive one: it sets the file name and
-// lets tests look at its models.
+// lets tests look at its models. Built with KELMSHORE_TEST_REBUILD_SAVE it
+// also replaces a writer operation (changing nothing), so that the same
+// suites run over the save that rebuilds the document.
 #pragma once
 
 #include <kelmshore/log/xml_logger.h>
@@ -19,6 +21,11 @@ class TestLogger : public XMLLogger {
   std::string CurrentName() const {
     return m_posCurrentModel == nullptr ? "(none)" : std::string(m_Models.m_List.GetAt(m_posCurrentModel).m_strName);
   }
+#if defined(KELMSHORE_TEST_REBUILD_SAVE)
+
+ protected:
+  int CreateErrorNode(CXMLDOMNode& node, CLogError* error) override { return XMLLogger::CreateErrorNode(node, error); }
+#endif
 };
 
 }  // namespace kelmshore::test
