@@ -266,7 +266,7 @@ class DocumentObject final
   // A tree not built yet is saved as the form it was made from, which its
   // maker wrote as this save would (UTF-8, as its declaration says).
   static HRESULT SaveForm(const char* path, const DeferredContent& form) {
-    AtomicReplacement replacement(FromUtf8(path), Durability::ProcessCrash);
+    AtomicReplacement replacement(FileNameFromUtf8(path), Durability::ProcessCrash);
     if (replacement.Create() != 0) return E_FAIL;
     ReplacementWriter writer(replacement);
     if (form.WriteForm(writer) != 0) return E_FAIL;
