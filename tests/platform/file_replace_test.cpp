@@ -100,12 +100,13 @@ TEST(AtomicReplacementTest, AbandonedReplacementLeavesTargetAsItWas) {
 }
 
 TEST(AtomicReplacementTest, ReadOnlyTargetFails) {
-  if (kelmshore::test::WritesReadOnlyFiles()) GTEST_SKIP() << "root may write any file";
   TempDir dir;
-  const std::string target = dir.File("locked.txt");
+  const kelmshore::test::UnprivilegedPlace place(dir.path());
+  KELMSHORE_REQUIRE(place);
+  const std::string target = place.Folder() + kelmshore::test::kSeparator + "locked.txt";
   WriteFileBytes(target, "keep");
   kelmshore::test::MakeReadOnly(target);
-  EXPECT_EQ(Replace(target, "lost"), kelmshore::detail::kErrorAccessDenied);
+  EXPECT_EQ(place.Run([&] { return Replace(target, "lost") == kelmshore::detail::kErrorAccessDenied ? 0 : 1; }), 0);
   EXPECT_EQ(ReadFileBytes(target), "keep");
 }
 

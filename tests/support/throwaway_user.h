@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace kelmshore::test {
@@ -41,6 +42,27 @@ class ThrowawayUser {
   unsigned m_teamGid = 0;
   std::string m_missing;
   bool m_added = false;
+};
+
+// A folder in parent where steps run as a user whom file modes bind: this
+// process when it is not root, else a throwaway user who owns the folder.
+// For the cases that root's rights would hide (a read-only file written).
+class UnprivilegedPlace {
+ public:
+  explicit UnprivilegedPlace(const std::string& parent);
+  UnprivilegedPlace(const UnprivilegedPlace&) = delete;
+  UnprivilegedPlace& operator=(const UnprivilegedPlace&) = delete;
+
+  bool Usable() const { return m_missing.empty(); }
+  const std::string& Missing() const { return m_missing; }
+  const std::string& Folder() const { return m_folder; }
+  // The step's result (0 to 254), or -1 when it could not run as the user.
+  int Run(const std::function<int()>& step) const;
+
+ private:
+  std::optional<ThrowawayUser> m_user;
+  std::string m_folder;
+  std::string m_missing;
 };
 
 // In a child program started for the purpose: becomes the named user for

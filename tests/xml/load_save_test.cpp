@@ -5,6 +5,7 @@
 #include "support/file_modes.h"
 #include "support/system_dom.h"
 #include "support/test_support.h"
+#include "support/throwaway_user.h"
 #include "xml/com_text.h"
 
 #include <gtest/gtest.h>
@@ -400,11 +401,12 @@ TEST(LoadSaveTest, SaveFailuresThrowAndLeaveTheFileAlone) {
   EXPECT_EQ(SaveResult(document, dir.File("no/such/folder.xml")), E_FAIL);
   EXPECT_EQ(SaveResult(document, ""), E_INVALIDARG);
 
-  if (kelmshore::test::WritesReadOnlyFiles()) GTEST_SKIP() << "root may write read-only files";
-  const std::string target = dir.File("readonly.xml");
+  const kelmshore::test::UnprivilegedPlace place(dir.path());
+  KELMSHORE_REQUIRE(place);
+  const std::string target = place.Folder() + kelmshore::test::kSeparator + "readonly.xml";
   WriteFileBytes(target, "keep");
   kelmshore::test::MakeReadOnly(target);
-  EXPECT_EQ(SaveResult(document, target), E_FAIL);
+  EXPECT_EQ(place.Run([&] { return SaveResult(document, target) == E_FAIL ? 0 : 1; }), 0);
   EXPECT_EQ(ReadFileBytes(target), "keep");
 }
 
