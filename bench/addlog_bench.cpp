@@ -37,18 +37,7 @@ void AddLogPugixml(benchmark::State& state, long messages, Folder folder) {
   const std::string temp = path + ".tmp";
   for (auto _ : state) {
     pugi::xml_document document;
-    pugi::xml_node model = StartPugixmlLog(document);
-    model.append_child("Name").text() = kModelName;
-    model.append_child("Status").text() = "Not Complete";
-    model.append_child("ErrorCount").text() = messages / 2;
-    model.append_child("WarningCount").text() = messages - messages / 2;
-    pugi::xml_node errors = model.append_child("Errors");
-    for (long i = 0; i < messages; ++i) {
-      pugi::xml_node error = errors.append_child("Error");
-      error.append_child("Type").text() = 1 + i % 2;
-      error.append_child("Level").text() = 3;
-      error.append_child("Description").text() = kDescription;
-    }
+    BuildPugixmlLog(document, messages);
     if (!document.save_file(temp.c_str(), "", pugi::format_raw)) throw std::runtime_error("pugixml save failed");
     Rename(temp, path);
   }

@@ -46,13 +46,6 @@ class StringWriter : public pugi::xml_writer {
   std::string bytes;
 };
 
-void AppendPugixmlError(pugi::xml_node errors, long i) {
-  pugi::xml_node error = errors.append_child("Error");
-  error.append_child("Type").text() = TypeOf(i);
-  error.append_child("Level").text() = 3;
-  error.append_child("Description").text() = kDescription;
-}
-
 void SavePugixml(const pugi::xml_document& document, StringWriter& writer, const std::string& path) {
   writer.bytes.clear();
   document.save(writer, "", pugi::format_raw);
@@ -88,13 +81,7 @@ void RunPugixmlRebuild(benchmark::State& state, long messages) {
   for (auto _ : state) {
     for (long n = 1; n <= messages; ++n) {
       pugi::xml_document document;
-      pugi::xml_node model = StartPugixmlLog(document);
-      model.append_child("Name").text() = kModelName;
-      model.append_child("Status").text() = "Not Complete";
-      model.append_child("ErrorCount").text() = n / 2;
-      model.append_child("WarningCount").text() = n - n / 2;
-      pugi::xml_node errors = model.append_child("Errors");
-      for (long i = 0; i < n; ++i) AppendPugixmlError(errors, i);
+      BuildPugixmlLog(document, n);
       SavePugixml(document, writer, path);
     }
   }
