@@ -23,6 +23,18 @@ case " $flags " in *" -std="*) echo "FATAL: kelmshore.pc forces a standard: $fla
 g++ -Wall -Wextra -Werror examples/consumer/main.cpp $flags -o "$work/consumer-pc"
 LD_LIBRARY_PATH="$libdir" "$work/consumer-pc"
 
+# Every installed header compiles on its own, as a caller's include line
+# names it (the export header's former place among them).
+headers=0
+while IFS= read -r header; do
+  # shellcheck disable=SC2086
+  printf '#include <%s>\n' "${header#"$prefix/include/"}" | g++ -std=c++17 -fsyntax-only -Wall -Wextra -Werror \
+    $flags -x c++ - || { echo "FATAL: $header does not compile on its own" >&2; exit 1; }
+  headers=$((headers + 1))
+done < <(find "$prefix/include/kelmshore" -name '*.h' | sort)
+[ -f "$prefix/include/kelmshore/frame/export.h" ] || { echo "FATAL: kelmshore/frame/export.h not installed" >&2; exit 1; }
+echo "$headers installed headers compile on their own"
+
 # A C++20 program stays C++20, by either route; the CMake target asks for
 # C++17 at least, even of a program that sets an older one.
 standard=$work/standard

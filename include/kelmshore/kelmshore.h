@@ -1,7 +1,7 @@
 // Everything the library offers a program.
 #pragma once
 
-#include <kelmshore/frame/export.h>
+#include <kelmshore/export.h>
 #include <kelmshore/platform/types.h>
 #include <kelmshore/platform/object.h>
 #include <kelmshore/platform/cstring.h>

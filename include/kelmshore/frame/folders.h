@@ -8,7 +8,7 @@
 //   GetUsersDocPath  the documents shared by all users
 #pragma once
 
-#include <kelmshore/frame/export.h>
+#include <kelmshore/export.h>
 
 KELMSHORE_C_API int GetAppDataPath(char* path);
 KELMSHORE_C_API int GetPrgmDataPath(char* path);

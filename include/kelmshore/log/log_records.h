@@ -4,7 +4,7 @@
 // too, leaving the source as it was.
 #pragma once
 
-#include <kelmshore/frame/export.h>
+#include <kelmshore/export.h>
 #include <kelmshore/platform/collections.h>
 #include <kelmshore/platform/cstring.h>
 

@@ -6,7 +6,7 @@
 //   AddModelNode(name); AddLog(text, type, level)...; SetModelStatus(1);
 #pragma once
 
-#include <kelmshore/frame/export.h>
+#include <kelmshore/export.h>
 #include <kelmshore/log/log_records.h>
 #include <kelmshore/platform/collections.h>
 #include <kelmshore/platform/cstring.h>

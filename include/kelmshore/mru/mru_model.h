@@ -12,7 +12,7 @@
 // are skipped as malformed.
 #pragma once
 
-#include <kelmshore/frame/export.h>
+#include <kelmshore/export.h>
 #include <kelmshore/mru/recent_model_entry.h>
 #include <kelmshore/platform/collections.h>
 #include <kelmshore/platform/cstring.h>

@@ -3,7 +3,7 @@
 // the parts of the path a program shows. Positions and lengths count bytes.
 #pragma once
 
-#include <kelmshore/frame/export.h>
+#include <kelmshore/export.h>
 #include <kelmshore/platform/cstring.h>
 
 class KELMSHORE_API CRecentModelEntry {

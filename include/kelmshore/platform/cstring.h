@@ -4,7 +4,7 @@
 // multibyte characters.
 #pragma once
 
-#include <kelmshore/frame/export.h>
+#include <kelmshore/export.h>
 #include <kelmshore/platform/types.h>
 
 #include <cstddef>

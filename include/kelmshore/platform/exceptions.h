@@ -7,7 +7,7 @@
 // Running out of memory throws std::bad_alloc, as operator new does.
 #pragma once
 
-#include <kelmshore/frame/export.h>
+#include <kelmshore/export.h>
 #include <kelmshore/platform/cstring.h>
 #include <kelmshore/platform/types.h>
 

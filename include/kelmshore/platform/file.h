@@ -9,7 +9,7 @@
 // sharingViolation.
 #pragma once
 
-#include <kelmshore/frame/export.h>
+#include <kelmshore/export.h>
 #include <kelmshore/platform/cstring.h>
 #include <kelmshore/platform/exceptions.h>
 #include <kelmshore/platform/types.h>

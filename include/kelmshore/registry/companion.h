@@ -2,7 +2,7 @@
 // "Software\Quarnel\Lindqvart" in the 64-bit view of the registry.
 #pragma once
 
-#include <kelmshore/frame/export.h>
+#include <kelmshore/export.h>
 #include <kelmshore/platform/cstring.h>
 
 // The generation of the installed Lindqvart: with a major version of 10 or

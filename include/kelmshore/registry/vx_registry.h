@@ -8,7 +8,7 @@
 // 0 reads the process's own view, any other value the 64-bit view.
 #pragma once
 
-#include <kelmshore/frame/export.h>
+#include <kelmshore/export.h>
 #include <kelmshore/platform/cstring.h>
 
 class KELMSHORE_API VX_Registry {

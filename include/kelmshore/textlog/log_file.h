@@ -3,7 +3,7 @@
 // exclusively. Every line ends in CR LF on disk.
 #pragma once
 
-#include <kelmshore/frame/export.h>
+#include <kelmshore/export.h>
 #include <kelmshore/platform/cstring.h>
 #include <kelmshore/platform/file.h>
 

@@ -3,7 +3,7 @@
 // 26 interfaces of interfaces.h.
 #pragma once
 
-#include <kelmshore/frame/export.h>
+#include <kelmshore/export.h>
 #include <kelmshore/xml/interfaces.h>
 
 template <class T>

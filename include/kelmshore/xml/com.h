@@ -5,7 +5,7 @@
 // and from the active code page.
 #pragma once
 
-#include <kelmshore/frame/export.h>
+#include <kelmshore/export.h>
 #include <kelmshore/platform/class_context.h>
 #include <kelmshore/platform/types.h>
 

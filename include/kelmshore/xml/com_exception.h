@@ -4,7 +4,7 @@
 //   catch (CComException* e) { HRESULT hr = e->m_hr; e->Delete(); }
 #pragma once
 
-#include <kelmshore/frame/export.h>
+#include <kelmshore/export.h>
 #include <kelmshore/platform/exceptions.h>
 #include <kelmshore/platform/types.h>
 

@@ -4,7 +4,7 @@
 // empty wrapper throws it with E_POINTER.
 #pragma once
 
-#include <kelmshore/frame/export.h>
+#include <kelmshore/export.h>
 #include <kelmshore/platform/cstring.h>
 #include <kelmshore/xml/calling_wrapper.h>
 #include <kelmshore/xml/com_exception.h>

@@ -2,7 +2,7 @@
 // the two document classes create documents through the COM factory.
 #pragma once
 
-#include <kelmshore/frame/export.h>
+#include <kelmshore/export.h>
 #include <kelmshore/xml/dom_wrappers.h>
 
 // Throws CComException* when the creation fails.

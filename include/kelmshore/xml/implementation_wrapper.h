@@ -2,7 +2,7 @@
 // the data words as they stand, with no reference counting.
 #pragma once
 
-#include <kelmshore/frame/export.h>
+#include <kelmshore/export.h>
 #include <kelmshore/xml/com.h>
 
 class KELMSHORE_API CInterfaceImplementationWrapper {

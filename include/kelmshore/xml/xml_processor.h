@@ -3,7 +3,7 @@
 // reading is Init, Load, then a walk from the document element.
 #pragma once
 
-#include <kelmshore/frame/export.h>
+#include <kelmshore/export.h>
 #include <kelmshore/platform/cstring.h>
 #include <kelmshore/xml/dom_wrappers.h>
 
