@@ -2,7 +2,7 @@
 
 #include "xml/com_text.h"
 #include "xml/document.h"
-#include "xml/serializer.h"
+#include "xml/xml_text.h"
 
 namespace kelmshore::detail {
 

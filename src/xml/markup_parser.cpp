@@ -4,7 +4,6 @@
 #include "platform/number_text.h"
 #include "xml/declaration.h"
 #include "xml/namespaces.h"
-#include "xml/serializer.h"
 #include "xml/xml_text.h"
 
 #include <cstring>

@@ -4,7 +4,7 @@
 #include "platform/native_file.h"
 #include "xml/declaration.h"
 #include "xml/markup_parser.h"
-#include "xml/serializer.h"
+#include "xml/xml_text.h"
 
 #include <cstring>
 

@@ -117,8 +117,4 @@ void AppendEscapedText(std::string_view text, std::string& out);
 // The document's first "xml" instruction, which is its declaration, or null.
 const NodeCore* FindDeclaration(const NodeCore* document);
 
-bool EqualsAsciiNoCase(std::string_view a, std::string_view b);
-// True when name means UTF-8 (or names nothing).
-bool IsUtf8Name(std::string_view name);
-
 }  // namespace kelmshore::detail

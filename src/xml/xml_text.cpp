@@ -140,4 +140,18 @@ bool IsXmlName(std::string_view utf8) {
   return ascii || IsNamePastAscii(utf8);
 }
 
+bool EqualsAsciiNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto x = static_cast<unsigned char>(a[i]);
+    const auto y = static_cast<unsigned char>(b[i]);
+    if ((x >= 'A' && x <= 'Z' ? x + 32 : x) != (y >= 'A' && y <= 'Z' ? y + 32 : y)) return false;
+  }
+  return true;
+}
+
+bool IsUtf8Name(std::string_view name) {
+  return name.empty() || EqualsAsciiNoCase(name, "utf-8") || EqualsAsciiNoCase(name, "utf8");
+}
+
 }  // namespace kelmshore::detail

@@ -27,4 +27,10 @@ inline bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c 
 // colon, with a name on each side, as namespaces have it.
 bool IsXmlName(std::string_view utf8);
 
+// ASCII letters compared without case, as encoding names and the "xml"
+// target are.
+bool EqualsAsciiNoCase(std::string_view a, std::string_view b);
+// True when name means UTF-8 (or names nothing).
+bool IsUtf8Name(std::string_view name);
+
 }  // namespace kelmshore::detail
