@@ -30,6 +30,8 @@ std::uint32_t FoldedCharAt(CodePageKind kind, const char* text, std::size_t leng
 
 }  // namespace
 
+std::uint32_t FoldCodePoint(std::uint32_t codePoint) { return os::FoldUnicode(codePoint); }
+
 CodePageKind ActiveCodePageKind() {
   std::string ignored;
   return os::QueryCodePage(ignored);

@@ -21,6 +21,9 @@ CodePageKind ActiveCodePageKind();
 // broken sequence counts as one byte). length must be at least 1.
 std::size_t CharLength(CodePageKind kind, const char* text, std::size_t length);
 
+// Lower case of a Unicode value, the same in every locale.
+std::uint32_t FoldCodePoint(std::uint32_t codePoint);
+
 // Case-insensitive comparison in the active code page: <0, 0 or >0.
 int CompareNoCase(std::string_view a, std::string_view b);
 

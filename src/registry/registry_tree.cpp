@@ -1,7 +1,6 @@
 #include "registry/registry_tree.h"
 
 #include "platform/codepage.h"
-#include "platform/codepage_os.h"
 
 namespace kelmshore::detail {
 namespace {
@@ -31,7 +30,7 @@ std::string FoldRegistryName(std::string_view name) {
     if (c == kInvalidCodePoint) {
       folded.push_back(name[i]);
     } else {
-      c = os::FoldUnicode(c);
+      c = FoldCodePoint(c);
       if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
       AppendUtf8(folded, c);
     }
