@@ -1,7 +1,8 @@
 // Read access to the registry's local-machine root, in the shape of the
 // Windows calls: open a key in a view, the name of the subkey at a position,
 // a value's type and data. Text crosses in the active code page. Windows
-// reads its registry; elsewhere a store of registry export files stands in.
+// reads its registry (win32/); elsewhere the registry layer's store of
+// registry export files stands in (src/registry/registry_store.cpp).
 // Every function returns 0 or one of the error codes below.
 #pragma once
 

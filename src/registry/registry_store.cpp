@@ -1,6 +1,7 @@
-// Without a registry, the local-machine root is read from the store of
-// registry export files, loaded afresh at every open so that a file dropped
-// in counts at once.
+// Without a registry, the reads of platform/registry_access.h are answered
+// from the store of registry export files, loaded afresh at every open so
+// that a file dropped in counts at once. The store is read with the
+// registry layer's own reader; only the file access is the platform's.
 #include "platform/registry_access.h"
 
 #include "platform/codepage.h"
