@@ -1,16 +1,10 @@
-// The test programs' main: a child program started by StartChild runs its
-// entry; otherwise GoogleTest runs the cases.
-#include "support/child_process.h"
-#include "support/result_watcher.h"
-#include "support/system_dom.h"
+// The main of the suites that use no DOM.
+#include "support/test_program.h"
 
-#include <gtest/gtest.h>
+namespace {
 
-int main(int argc, char** argv) {
-  const int child = kelmshore::test::RunChildEntryIfAsked(argc, argv);
-  if (child >= 0) return child;
-  testing::InitGoogleTest(&argc, argv);
-  kelmshore::test::StartMainThreadResultWatcher();
-  const kelmshore::test::SystemDomRun dom;
-  return RUN_ALL_TESTS();
-}
+struct NothingAround {};
+
+}  // namespace
+
+int main(int argc, char** argv) { return kelmshore::test::RunTestProgram<NothingAround>(argc, argv); }
