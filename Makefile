@@ -1,7 +1,7 @@
 # Thin front for the CMake presets. `make demo` runs the example processing run,
 # `make test` builds and runs the whole suite.
 .PHONY: all deps build test demo asan release bench install package lintian clean fuzz fuzz-smoke valgrind \
-        windows-deps windows test-windows
+        windows-deps windows test-windows check-layers
 
 PACKAGES_SCRIPT := cmake/ensure-packages.sh
 
@@ -23,6 +23,12 @@ test: build
 	@$(PACKAGES_SCRIPT) $(TEST_PACKAGES)
 	@cmake/ensure-locales.sh
 	ctest --preset debug
+
+# Every #include of src/, include/ and tools/ against the layer graph of
+# ARCHITECTURE.md.
+check-layers:
+	@$(PACKAGES_SCRIPT) python3-minimal
+	python3 cmake/check-layers.py
 
 demo: build
 	./build/debug/examples/processing_run/processing_run
