@@ -12,8 +12,6 @@
 #    define KELMSHORE_API
 #  elif defined(KELMSHORE_BUILDING_LIBRARY)
 #    define KELMSHORE_API __declspec(dllexport)
-#  elif defined(KELMSHORE_STATIC)
-#    define KELMSHORE_API
 #  else
 #    define KELMSHORE_API __declspec(dllimport)
 #  endif

@@ -153,9 +153,8 @@ class MarkupParser {
     while (true) {
       SkipSpace();
       if (m_at == m_end) break;
-      // A zero byte past the root ends the document, as libxml2 and the
-      // former parser read it: a log whose tail a crash filled with zeros
-      // still loads.
+      // A zero byte past the root ends the document, as libxml2 reads it:
+      // a log whose tail a crash filled with zeros still loads.
       if (hasRoot && *m_at == '\0') break;
       if (*m_at != '<') return Fail("text is not allowed outside the root element");
       if (LooksAt("<?")) {
@@ -490,8 +489,8 @@ class MarkupParser {
     }
     if (code == 0) return Fail("a character reference names U+0000");
     if (code > 0x10FFFF) return Fail("a character reference is past U+10FFFF");
-    // Written as UTF-8 all the same, for Repair to read as it read the
-    // former parser's output: a surrogate's three bytes, three U+FFFD.
+    // Written as UTF-8 all the same: Repair reads a surrogate's three
+    // bytes as three U+FFFD, as it reads them in the text itself.
     if (!IsXmlChar(code)) m_faulty = true;
     AppendUtf8(out, code);
     return true;
