@@ -26,8 +26,7 @@ test: build
 
 # Every #include of src/, include/ and tools/ against the layer graph of
 # ARCHITECTURE.md.
-check-layers:
-	@$(PACKAGES_SCRIPT) python3-minimal
+check-layers: | deps
 	python3 cmake/check-layers.py
 
 demo: build

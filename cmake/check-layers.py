@@ -5,10 +5,11 @@ The graph is the table under "## Layers" in ARCHITECTURE.md: each layer,
 the layers it may use (and what those may use), and the internal headers
 (src/<layer>/) it lends to others. Public headers (include/kelmshore/<layer>/)
 are open to every layer above; <kelmshore/export.h> to all. Reads src/,
-include/ and tools/; prints file:line and the edge for each include that
-breaks the graph.
+include/ and tools/ (of --tree DIR instead, for the check's own test);
+prints file:line and the edge for each include that breaks the graph.
 """
 
+import argparse
 import pathlib
 import re
 import sys
@@ -65,9 +66,9 @@ def below(table, unit, seen=None):
     return seen
 
 
-def unit_of(path):
+def unit_of(tree, path):
     """The unit a scanned file belongs to, or None for files of no layer."""
-    parts = path.relative_to(ROOT).parts
+    parts = path.relative_to(tree).parts
     folder = "/".join(parts[:2])
     if folder in UNIT_OF_FOLDER:
         return UNIT_OF_FOLDER[folder]
@@ -86,17 +87,17 @@ def lends(table, owner, user, header):
     return header in to_users.get(user, [])
 
 
-def check(table):
+def check(table, tree):
     broken = []
     for top in SCANNED:
-        for path in sorted((ROOT / top).rglob("*")):
+        for path in sorted((tree / top).rglob("*")):
             if path.suffix not in (".h", ".cpp") or not path.is_file():
                 continue
-            unit = unit_of(path)
+            unit = unit_of(tree, path)
             if unit is None and path.name not in ("kelmshore.h", "export.h"):
                 continue
             if unit is not None and unit not in table:
-                broken.append(f"{path.relative_to(ROOT)}: belongs to {unit}, which is no layer of the table")
+                broken.append(f"{path.relative_to(tree)}: belongs to {unit}, which is no layer of the table")
                 continue
             allowed = below(table, unit) if unit is not None else set(table)
             for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
@@ -105,7 +106,7 @@ def check(table):
                     continue
                 error = judge(table, unit, allowed, match.group(2))
                 if error:
-                    broken.append(f"{path.relative_to(ROOT)}:{number}: {unit or 'umbrella'} -> {error}")
+                    broken.append(f"{path.relative_to(tree)}:{number}: {unit or 'umbrella'} -> {error}")
     return broken
 
 
@@ -114,8 +115,10 @@ def judge(table, unit, allowed, included):
     parts = included.split("/")
     if parts[0] == "kelmshore":
         if len(parts) == 2:
-            # export.h is everybody's; the umbrella header is for callers only.
-            return None if parts[1] == "export.h" or unit is None else f"{included}: the umbrella header is the callers'"
+            # export.h is everybody's; the umbrella header brings every layer.
+            if parts[1] == "export.h" or unit is None or allowed | {unit} == set(table):
+                return None
+            return f"{included}: the umbrella header brings layers {unit} may not use"
         owner = parts[1]
         if owner == unit or owner in allowed:
             return None
@@ -134,7 +137,10 @@ def judge(table, unit, allowed, included):
 
 
 def main():
-    broken = check(read_table())
+    arguments = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    arguments.add_argument("--tree", type=pathlib.Path, default=ROOT, help="the tree to check (default: this one)")
+    tree = arguments.parse_args().tree.resolve()
+    broken = check(read_table(), tree)
     for line in broken:
         print(line)
     if broken:

@@ -3,7 +3,7 @@
 # or names the exact command to run (as anyone else). Packages given as
 # arguments are needed too (the benchmarks' peers, the fuzz build, valgrind).
 set -eu
-packages="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libpugixml-dev libxml2-dev libxslt1-dev nlohmann-json3-dev locales $*"
+packages="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libpugixml-dev libxml2-dev libxslt1-dev nlohmann-json3-dev locales python3-minimal $*"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing="$missing $p"
