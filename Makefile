@@ -1,6 +1,6 @@
 # Thin front for the CMake presets. `make demo` runs the example processing run,
 # `make test` builds and runs the whole suite.
-.PHONY: all deps build test demo asan release bench install package lintian clean fuzz fuzz-smoke valgrind \
+.PHONY: all deps build test demo asan tsan release bench install package lintian clean fuzz fuzz-smoke valgrind \
         windows-deps windows test-windows check-layers
 
 PACKAGES_SCRIPT := cmake/ensure-packages.sh
@@ -38,6 +38,15 @@ asan: deps
 	cmake --preset asan
 	cmake --build --preset asan
 	ctest --preset asan
+
+# ThreadSanitizer over the cases that run threads or child processes
+# (labelled threads in tests/CMakeLists.txt): the loggers on threads, the
+# code-page converters, the list's lock between programs, the crash harness.
+tsan: deps
+	@cmake/ensure-locales.sh
+	cmake --preset tsan
+	cmake --build --preset tsan
+	ctest --preset tsan
 
 release: deps
 	cmake --preset release

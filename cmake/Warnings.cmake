@@ -1,5 +1,10 @@
+option(KELMSHORE_STRICT_WARNINGS "Also warn on shadowed names and on implicit narrowing or sign changes" OFF)
+
 function(kelmshore_set_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  if(KELMSHORE_STRICT_WARNINGS)
+    target_compile_options(${target} PRIVATE -Wshadow -Wconversion -Wsign-conversion)
+  endif()
   if(KELMSHORE_WARNINGS_AS_ERRORS)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

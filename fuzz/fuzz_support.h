@@ -34,7 +34,7 @@ void StoreBytes(const std::string& path, const std::string& bytes);
 class InputReader {
  public:
   InputReader(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
-  std::uint8_t Byte() { return m_size == 0 ? 0 : (--m_size, *m_data++); }
+  std::uint8_t Byte() { return m_size == 0 ? std::uint8_t{0} : (--m_size, *m_data++); }
   int SmallInt() { return static_cast<std::int8_t>(Byte()) * 3; }
   // Bytes up to the next zero byte (which is consumed) or the end.
   std::string Text();

@@ -81,9 +81,9 @@ int CStdioFile::WriteOutBuffer() {
 // The first written bytes of the buffer reached the file: where its last
 // line now stands.
 void CStdioFile::NoteLineHead(std::size_t written) {
-  std::size_t end = written;
-  while (end > 0 && m_writeBuffer[end - 1] != '\n') --end;
-  m_lineHead = end > 0 ? written - end : m_lineHead + written;
+  std::size_t lineEnd = written;
+  while (lineEnd > 0 && m_writeBuffer[lineEnd - 1] != '\n') --lineEnd;
+  m_lineHead = lineEnd > 0 ? written - lineEnd : m_lineHead + written;
 }
 
 // A write stopped after written bytes. The file is cut back to the start of
@@ -172,15 +172,15 @@ BOOL CStdioFile::ReadString(CString& line) {
   bool readAnything = false;
   while (FillReadBuffer()) {
     readAnything = true;
-    const char* begin = m_readBuffer.data() + m_readPos;
+    const char* start = m_readBuffer.data() + m_readPos;
     const std::size_t available = m_readBuffer.size() - m_readPos;
     std::size_t n = 0;
-    while (n < available && begin[n] != '\r' && begin[n] != '\n') ++n;
-    line.Append(begin, static_cast<int>(n));
+    while (n < available && start[n] != '\r' && start[n] != '\n') ++n;
+    line.Append(start, static_cast<int>(n));
     m_readPos += n;
     if (n == available) continue;
-    const char end = m_readBuffer[m_readPos++];
-    if (end == '\r' && PeekByte() == '\n') ++m_readPos;
+    const char terminator = m_readBuffer[m_readPos++];
+    if (terminator == '\r' && PeekByte() == '\n') ++m_readPos;
     return TRUE;
   }
   return readAnything ? TRUE : FALSE;

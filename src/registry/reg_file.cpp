@@ -183,7 +183,7 @@ class Parser {
       std::uint32_t number = 0;
       if (!ParseHexNumber(TrimRight(TrimLeft(data.substr(6))), number)) return false;
       std::string bytes(4, '\0');
-      for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>((number >> (8 * i)) & 0xFF);
+      for (std::size_t i = 0; i < 4; ++i) bytes[i] = static_cast<char>((number >> (8 * i)) & 0xFF);
       value = RegValue{kRegDword, std::move(bytes)};
       return true;
     }

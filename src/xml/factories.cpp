@@ -8,7 +8,8 @@ namespace {
 template <class Wrapper>
 Wrapper CreateDocument(const CLSID& classId, IUnknown* outer, unsigned long context) {
   Wrapper document;
-  const long hr = document.CoCreateInstance(classId, outer, context);
+  // The wrapper hands back an HRESULT in a long, as its callers expect.
+  const HRESULT hr = static_cast<HRESULT>(document.CoCreateInstance(classId, outer, context));
   if (FAILED(hr)) AfxThrowComException(hr);
   return document;
 }

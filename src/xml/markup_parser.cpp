@@ -275,7 +275,7 @@ class MarkupParser {
       // Most runs between tags are indentation, seen through without a call.
       const char* open = m_at;
       while (open < m_end && IsXmlSpace(*open)) ++open;
-      if (open == m_end || *open != '<') open = static_cast<const char*>(std::memchr(open, '<', m_end - open));
+      if (open == m_end || *open != '<') open = static_cast<const char*>(std::memchr(open, '<', static_cast<std::size_t>(m_end - open)));
       if (open == nullptr) return Fail("the document ends inside an element");
       if (open != m_at) {
         if (!AddText(parent, std::string_view(m_at, static_cast<std::size_t>(open - m_at)))) return false;

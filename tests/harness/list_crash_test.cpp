@@ -78,8 +78,8 @@ TEST_F(ListCrashTest, KilledSavesLeaveTheOldOrTheNewListWhole) {
     WriteList(initial);
     ASSERT_EQ(RunKilledAtMoment(moment, "ListUpdatesToKill", {"0", std::to_string(kUpdates)}), ChildEnd::Killed);
     leftovers += RemoveTemporaryFiles();
-    int underway = 0;
-    while (underway + 1 < kUpdates && starts[underway + 1] < moment) ++underway;
+    std::size_t underway = 0;
+    while (underway + 1 < starts.size() && starts[underway + 1] < moment) ++underway;
     const std::string now = ReadList();
     ASSERT_TRUE(now == states[underway] || now == states[underway + 1]) << "a torn or lost list";
     (now == states[underway] ? kept : replaced) += 1;

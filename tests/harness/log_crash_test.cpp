@@ -82,8 +82,8 @@ TEST(LogCrashTest, KilledSavesLeaveAWholePrefixOfTheMessages) {
     for (const auto& item : std::filesystem::directory_iterator(dir.path())) {
       if (item.path() != name) leftovers += std::filesystem::remove(item.path()) ? 1 : 0;
     }
-    int underway = 0;
-    while (underway + 1 < kMessages && starts[underway + 1] < moment) ++underway;
+    std::size_t underway = 0;
+    while (underway + 1 < starts.size() && starts[underway + 1] < moment) ++underway;
     const std::string now = LoadedModels(name);
     ASSERT_TRUE(now == states[underway] || now == states[underway + 1]) << "a torn or lost log";
     (now == states[underway] ? kept : replaced) += 1;

@@ -175,7 +175,7 @@ TEST(CListTest, AFailedCopyLeavesNothingBehind) {
 // The collections are CObjects: a caller may hold one as CObject* and
 // destroy it through that pointer, and the base adds nothing to their size.
 struct Counted {
-  explicit Counted(int* alive = nullptr) : alive(alive) {
+  explicit Counted(int* counter = nullptr) : alive(counter) {
     if (alive != nullptr) ++*alive;
   }
   Counted(const Counted& other) : alive(other.alive) {

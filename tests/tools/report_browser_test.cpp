@@ -35,7 +35,8 @@ std::optional<std::string> ChromiumOnPath() {
 std::string FileUrl(const std::string& path) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string url = "file://";
-  for (const unsigned char c : fs::absolute(path).string()) {
+  for (const char byte : fs::absolute(path).string()) {
+    const auto c = static_cast<unsigned char>(byte);
     if (std::isalnum(c) || std::strchr("/-._~", c) != nullptr) {
       url += static_cast<char>(c);
     } else {

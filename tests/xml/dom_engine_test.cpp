@@ -182,7 +182,7 @@ TEST(DomEngineTest, TextEscapesFallAnywhereInLongRuns) {
   CXMLDOMDocument2 document = NewDocument();
   CXMLDOMElement root = document.CreateElement("t");
   document.AppendChild(root);
-  for (const std::size_t length : {1, 15, 16, 17, 31, 32, 33, 70}) {
+  for (const std::size_t length : {1u, 15u, 16u, 17u, 31u, 32u, 33u, 70u}) {
     for (const auto& [special, escaped] : escapes) {
       for (const std::size_t at : {std::size_t{0}, std::size_t{7}, std::size_t{15}, std::size_t{16}, length / 2, length - 1}) {
         if (at >= length) continue;

@@ -183,7 +183,7 @@ TEST_F(XmlProcessorTest, ANameBufferRewrittenBetweenCallsNamesEachElementAsItRea
 // is replaced wherever it falls in a long text.
 TEST_F(XmlProcessorTest, AControlCharacterAnywhereInALongTextIsReplaced) {
   KELMSHORE_NOT_ON_SYSTEM_DOM("it drops a control character XML 1.0 cannot hold instead of replacing it with U+FFFD");
-  for (const std::size_t length : {16, 17, 31, 32, 33, 63}) {
+  for (const std::size_t length : {16u, 17u, 31u, 32u, 33u, 63u}) {
     for (const std::size_t at : {std::size_t{0}, std::size_t{8}, std::size_t{15}, std::size_t{16}, length - 1}) {
       if (at >= length) continue;
       std::string text(length, 'x');

@@ -21,9 +21,9 @@ const std::string* ParsedArguments::Value(const std::string& option) const {
 }
 
 std::string Command::FullName() const {
-  std::string name = "kelmshore ";
-  if (family != nullptr) name += std::string(family) + " ";
-  return name + this->name;
+  std::string full = "kelmshore ";
+  if (family != nullptr) full += std::string(family) + " ";
+  return full + name;
 }
 
 ParseResult ParseArguments(const Command& command, const std::vector<std::string>& words, ParsedArguments& parsed,

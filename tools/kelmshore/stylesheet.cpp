@@ -95,7 +95,7 @@ StylesheetOutcome Transform(const StylesheetSandbox& sandbox, xmlDoc& log, const
     return Failed(kExitError, "cannot write the result of the stylesheet " + shown);
   }
   const std::unique_ptr<xmlChar, BufferFree> held(bytes);
-  return {kExitDone, bytes != nullptr ? std::string(reinterpret_cast<const char*>(bytes), length) : std::string(), {}, ""};
+  return {kExitDone, bytes != nullptr ? std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length)) : std::string(), {}, ""};
 }
 
 }  // namespace
