@@ -1,7 +1,7 @@
 # Thin front for the CMake presets. `make demo` runs the example processing run,
 # `make test` builds and runs the whole suite.
 .PHONY: all deps build test demo asan release bench install package lintian clean fuzz fuzz-smoke valgrind \
-        windows-deps windows test-windows
+        windows-deps windows test-windows format check-format
 
 PACKAGES_SCRIPT := cmake/ensure-packages.sh
 
@@ -72,6 +72,20 @@ valgrind: build
 	  valgrind --tool=memcheck --suppressions=tests/valgrind.supp --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite,indirect \
 	    --quiet ./build/debug/tests/$$t --gtest_brief=1 --gtest_filter='$(VALGRIND_FILTER)' || exit 1; \
 	done
+
+# The house style (.clang-format) over the sources of src/, include/, tools/,
+# tests/, bench/, fuzz/ and examples/: make format rewrites them in place,
+# make check-format shows what it would change (BASE=commit: only the files
+# changed since that commit).
+FORMAT_PACKAGES := clang-format-14
+BASE ?=
+format:
+	@$(PACKAGES_SCRIPT) $(FORMAT_PACKAGES)
+	cmake/check-format.sh --apply
+
+check-format:
+	@$(PACKAGES_SCRIPT) $(FORMAT_PACKAGES)
+	cmake/check-format.sh $(BASE)
 
 # make install PREFIX=/some/where
 PREFIX ?= /usr/local
