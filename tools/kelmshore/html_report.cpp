@@ -117,7 +117,7 @@ std::string TypeLabel(int type) {
   return "Type " + std::to_string(type);
 }
 
-std::string CountCell(const char* kind, int count) {
+std::string CountCell(const char* kind, long long count) {
   return std::string("<td class=\"count ") + kind + (count != 0 ? " nonzero" : "") + "\">" + std::to_string(count) +
          "</td>";
 }
