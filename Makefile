@@ -1,7 +1,7 @@
 # Thin front for the CMake presets. `make demo` runs the example processing run,
 # `make test` builds and runs the whole suite.
 .PHONY: all deps build test demo asan tsan release bench install package lintian clean fuzz fuzz-smoke valgrind \
-        windows-deps windows test-windows check-layers
+        windows-deps windows test-windows check-layers format check-format tidy
 
 PACKAGES_SCRIPT := cmake/ensure-packages.sh
 
@@ -86,6 +86,29 @@ valgrind: build
 	  valgrind --tool=memcheck --suppressions=tests/valgrind.supp --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite,indirect \
 	    --quiet ./build/debug/tests/$$t --gtest_brief=1 --gtest_filter='$(VALGRIND_FILTER)' || exit 1; \
 	done
+
+# The house style (.clang-format) over the sources of src/, include/, tools/,
+# tests/, bench/, fuzz/ and examples/: make format rewrites them in place,
+# make check-format shows what it would change (BASE=commit: only the files
+# changed since that commit).
+FORMAT_PACKAGES := clang-format-14
+BASE ?=
+format:
+	@$(PACKAGES_SCRIPT) $(FORMAT_PACKAGES)
+	cmake/check-format.sh --apply
+
+check-format:
+	@$(PACKAGES_SCRIPT) $(FORMAT_PACKAGES)
+	cmake/check-format.sh $(BASE)
+
+# clang-tidy's bugprone and performance checks (.clang-tidy, tests/.clang-tidy)
+# over every source of the debug build: any finding fails. The build's
+# -Werror is for GCC: clang's own warnings are not findings here.
+TIDY_PACKAGES := clang-tidy-14
+tidy: build/debug/build.ninja
+	@$(PACKAGES_SCRIPT) $(TIDY_PACKAGES)
+	run-clang-tidy-14 -p build/debug -quiet -j $$(nproc) -extra-arg=-Wno-error -extra-arg=-Wno-unknown-warning-option \
+	  '^$(CURDIR)/(src|include|tools|tests|fuzz|examples)/'
 
 # make install PREFIX=/some/where
 PREFIX ?= /usr/local

@@ -50,6 +50,7 @@ int RecentEntryInput(const std::uint8_t* data, std::size_t size) {
 
   const CRecentModelEntry copy(entry);
   CRecentModelEntry moved(std::move(entry));
+  // NOLINTNEXTLINE(bugprone-use-after-move): moving copies, so the source keeps its path
   KELMSHORE_FUZZ_CHECK(moved.m_strPath == copy.m_strPath && entry.m_strPath == copy.m_strPath);
   return 0;
 }

@@ -82,7 +82,7 @@ std::filesystem::path RegisterDemoCompanion(const std::filesystem::path& demo) {
   std::filesystem::create_directories(program.parent_path(), error);
   // Set whatever happens, so that the demo never reads the machine's registry.
   ::setenv("KELMSHORE_REGISTRY_DIR", store.c_str(), 1);
-  const std::filesystem::path registration = store / "50-lindqvart.reg";
+  std::filesystem::path registration = store / "50-lindqvart.reg";
   const std::string text =
       "Windows Registry Editor Version 5.00\r\n\r\n"
       "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quarnel\\Lindqvart\\{3E8B5A60-2F1D-4C97-B6E4-91D0C7A2F358}]\r\n"

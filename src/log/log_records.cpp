@@ -4,6 +4,7 @@
 // defined values.
 CLogError::CLogError() : m_nType(0), m_nLevel(0) {}
 CLogError::CLogError(const CLogError& other) = default;
+// NOLINTNEXTLINE(performance-move-constructor-init): moving copies, so the source keeps its values
 CLogError::CLogError(CLogError&& other) : CLogError(static_cast<const CLogError&>(other)) {}
 CLogError::~CLogError() = default;
 CLogError& CLogError::operator=(const CLogError& other) = default;

@@ -225,9 +225,8 @@ SavedForm SavedLog::Write(const CLogModels& models) {
 std::unique_ptr<SavedLog> TakeSavedLog(CXMLDOMDocument2& document) {
   if (Tree* tree = CurrentTreeOf(document.P())) {
     std::unique_ptr<TreeAttachment> attached = tree->TakeAttachment();
-    if (auto* saved = dynamic_cast<SavedLog*>(attached.get())) {
-      attached.release();
-      return std::unique_ptr<SavedLog>(saved);
+    if (dynamic_cast<SavedLog*>(attached.get()) != nullptr) {
+      return std::unique_ptr<SavedLog>(static_cast<SavedLog*>(attached.release()));
     }
   }
   return std::make_unique<SavedLog>();

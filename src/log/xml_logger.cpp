@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -59,7 +60,7 @@ int XMLLogger::AddModelNode(CString name) {
   if (m_posCurrentModel != nullptr) return FALSE;
   if (!m_Models.m_List.IsEmpty()) return TRUE;
   CLogModel model;
-  model.m_strName = name;
+  model.m_strName = std::move(name);
   m_posCurrentModel = m_Models.m_List.AddTail(model);
   return TRUE;
 }
@@ -83,7 +84,7 @@ int XMLLogger::AddLog(CString text, int type, int level) {
   CLogError message;
   message.m_nType = type;
   message.m_nLevel = level;
-  message.m_strDescription = text;
+  message.m_strDescription = std::move(text);
   model.m_Errors.m_List.AddTail(message);
   if (type == 1) ++model.m_nWarningCount;
   if (type == 2) ++model.m_nErrorCount;

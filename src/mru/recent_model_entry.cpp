@@ -41,8 +41,9 @@ CRecentModelEntry::CRecentModelEntry(CString line) : m_bChecked(false) {
 }
 
 CRecentModelEntry::CRecentModelEntry(const CRecentModelEntry& other) = default;
+// Moving copies, so the source keeps its values.
 CRecentModelEntry::CRecentModelEntry(CRecentModelEntry&& other)
-    : CRecentModelEntry(static_cast<const CRecentModelEntry&>(other)) {}
+    : CRecentModelEntry(static_cast<const CRecentModelEntry&>(other)) {}  // NOLINT(performance-move-constructor-init)
 CRecentModelEntry::~CRecentModelEntry() = default;
 CRecentModelEntry& CRecentModelEntry::operator=(const CRecentModelEntry& other) = default;
 CRecentModelEntry& CRecentModelEntry::operator=(CRecentModelEntry&& other) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -32,10 +33,10 @@ CLogFile::~CLogFile() {
   }
 }
 
-void CLogFile::SetFileName(CString name) { m_strFilePath = name; }
+void CLogFile::SetFileName(CString name) { m_strFilePath = std::move(name); }
 
 int CLogFile::OpenFile(CString name) {
-  m_strFilePath = name;
+  m_strFilePath = std::move(name);
   // Reopening must not drop the held handle or its buffered text.
   CloseFile();
   try {

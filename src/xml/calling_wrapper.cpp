@@ -30,6 +30,7 @@ CInterfaceCallingWrapper<T>::~CInterfaceCallingWrapper() {
 }
 
 template <class T>
+// NOLINTNEXTLINE(bugprone-unhandled-self-assignment): assigning the pointer already held changes nothing
 CInterfaceCallingWrapper<T>& CInterfaceCallingWrapper<T>::operator=(const CInterfaceCallingWrapper& other) {
   if (other.m_pInterface == m_pInterface) return *this;
   T* old = m_pInterface;

@@ -42,6 +42,7 @@ CDispatchInterfaceImplementationWrapper::CDispatchInterfaceImplementationWrapper
     const CDispatchInterfaceImplementationWrapper& other)
     : CInterfaceImplementationWrapper(other), m_pTypeInfo(other.m_pTypeInfo) {}
 
+// NOLINTNEXTLINE(bugprone-unhandled-self-assignment): it copies plain values, which self-assignment leaves as they are
 CDispatchInterfaceImplementationWrapper& CDispatchInterfaceImplementationWrapper::operator=(
     const CDispatchInterfaceImplementationWrapper& other) {
   CInterfaceImplementationWrapper::operator=(other);

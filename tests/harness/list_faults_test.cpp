@@ -150,7 +150,7 @@ TEST(ListPlacementTest, AListThatMayBeWrittenIsSavedWhereNoTemporaryFileCanBeMad
     SCOPED_TRACE("out of inodes");
     kelmshore::test::SmallFileSystem small(1 << 20, 64);
     KELMSHORE_REQUIRE(small);
-    const std::string base = small.Folder();
+    const std::string& base = small.Folder();
     const std::string folder = PrepareListFolder(base, ::geteuid(), ::getegid());
     ASSERT_FALSE(folder.empty());
     for (int i = 0;; ++i) {

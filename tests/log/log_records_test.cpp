@@ -77,10 +77,10 @@ TEST(LogRecordsTest, AssigningEmptyListsEmptiesTheTarget) {
 TEST(LogRecordsTest, MovesCopyAndLeaveTheSource) {
   CLogError source = Message(2, 3, "disk full");
   CLogError moved(std::move(source));
-  EXPECT_EQ(source.m_strDescription, "disk full");
+  EXPECT_EQ(source.m_strDescription, "disk full");  // NOLINT(bugprone-use-after-move): moving copies
   CLogError assigned;
   assigned = std::move(moved);
-  EXPECT_EQ(moved.m_strDescription, "disk full");
+  EXPECT_EQ(moved.m_strDescription, "disk full");  // NOLINT(bugprone-use-after-move)
   EXPECT_EQ(assigned.m_nType, 2);
   EXPECT_EQ(assigned.m_nLevel, 3);
 

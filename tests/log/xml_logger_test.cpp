@@ -139,7 +139,7 @@ class TaggingLogger : public TestLogger {
   int CreateErrorNode(CXMLDOMNode& node, CLogError* error) override {
     ++errorNodesWritten;
     error->m_strDescription += " (tagged)";  // a copy: the logger's own message stays
-    return XMLLogger::CreateErrorNode(node, error);
+    return TestLogger::CreateErrorNode(node, error);
   }
   int ReadErrorNode(CXMLDOMNode& node, CLogError& error) override {
     ++errorNodesRead;

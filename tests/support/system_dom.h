@@ -16,7 +16,7 @@ bool OnSystemDom();
 class SystemDomRun {
  public:
   SystemDomRun();
-  ~SystemDomRun();
+  ~SystemDomRun();  // NOLINT(performance-trivially-destructible): the Windows engine is freed
   SystemDomRun(const SystemDomRun&) = delete;
   SystemDomRun& operator=(const SystemDomRun&) = delete;
 

@@ -35,7 +35,7 @@ class StylesheetTest : public ToolTest {
 
   // A one-model log whose stylesheet instruction holds the given data.
   std::string WriteLogNaming(const std::string& stylesheetData, const std::string& name = "log.xml") const {
-    const std::string path = m_logFolder + "/" + name;
+    std::string path = m_logFolder + "/" + name;
     WriteFileBytes(path, "<?xml version='1.0' encoding='utf-8'?><?xml-stylesheet " + stylesheetData +
                              "?><Models><Model><Name>m</Name><Status>Complete</Status></Model></Models>");
     return path;

@@ -33,7 +33,7 @@ TEST_F(CallingWrapperTest, CopiesAndDestructionCountOnce) {
   {
     CXMLDOMElement held(m_first, 1);
     EXPECT_EQ(RefCount(m_first), 2u);
-    CXMLDOMElement copy(held);
+    CXMLDOMElement copy(held);  // NOLINT(performance-unnecessary-copy-initialization): the copy is counted
     EXPECT_EQ(RefCount(m_first), 3u);
     CXMLDOMElement assigned;
     assigned = copy;

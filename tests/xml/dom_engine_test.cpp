@@ -204,8 +204,10 @@ TEST(DomEngineTest, BadNamesAreRefused) {
   document.CreateElement("axb");  // a name accepted before must not vouch for a similar one
   // Past ASCII too, only XML's name characters: not × (U+00D7), nor a combining accent first.
   // And colons as namespaces read them: one, between two names.
+  // NOLINTBEGIN(bugprone-suspicious-missing-comma): "\xCC\x80" "a" is split to end the escape
   for (const char* name : {"", "1a", "a b", "a<b", "a\xC3\x97", "\xCC\x80" "a", ":a", "a:", "a:b:c", "a:-b",
                            "a:\xCC\x80"}) {
+    // NOLINTEND(bugprone-suspicious-missing-comma)
     EXPECT_EQ(ThrownResult([&] { document.CreateElement(name); }), E_INVALIDARG) << "'" << name << "'";
     EXPECT_EQ(ThrownResult([&] { document.CreateProcessingInstruction(name, "d"); }), E_INVALIDARG) << "'" << name << "'";
   }

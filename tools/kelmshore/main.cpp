@@ -60,7 +60,7 @@ int Run(const std::vector<std::string>& words) {
 
   const Command* chosen = nullptr;
   std::size_t firstArgument = 1;
-  const std::string family = words[0];
+  const std::string& family = words[0];
   const std::string names = SubcommandNames(commands, family);
   if (!names.empty()) {
     if (words.size() < 2) return UsageError("kelmshore " + family, "a subcommand is needed: " + names);

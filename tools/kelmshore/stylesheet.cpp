@@ -63,7 +63,7 @@ std::optional<std::string> StylesheetHref(const xmlDoc& document) {
     const std::string data = node->content != nullptr ? reinterpret_cast<const char*>(node->content) : "";
     const auto type = PseudoAttribute(data, "type");
     if (!type || (*type != "text/xsl" && *type != "application/xslt+xml")) continue;
-    if (const auto href = PseudoAttribute(data, "href")) return href;
+    if (auto href = PseudoAttribute(data, "href")) return href;
   }
   return std::nullopt;
 }
@@ -79,7 +79,7 @@ StylesheetOutcome Transform(const StylesheetSandbox& sandbox, xmlDoc& log, const
   if (!stylesheetDocument) return Failed(kExitError, "the stylesheet " + shown + " does not parse as XML");
   const std::unique_ptr<xsltStylesheet, StylesheetFree> stylesheet(xsltParseStylesheetDoc(stylesheetDocument.get()));
   if (!stylesheet) return Failed(kExitError, "the stylesheet " + shown + " is not a usable XSLT stylesheet");
-  stylesheetDocument.release();  // the stylesheet owns it now
+  static_cast<void>(stylesheetDocument.release());  // the stylesheet owns it now
 
   const std::unique_ptr<xsltTransformContext, ContextFree> context(xsltNewTransformContext(stylesheet.get(), &log));
   if (!context || xsltSetCtxtSecurityPrefs(sandbox.Prefs(), context.get()) != 0) {

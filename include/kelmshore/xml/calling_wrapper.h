@@ -15,6 +15,7 @@ class CInterfaceCallingWrapper {
   CInterfaceCallingWrapper(const CInterfaceCallingWrapper& other);
   virtual ~CInterfaceCallingWrapper();
 
+  // NOLINTNEXTLINE(bugprone-unhandled-self-assignment): assigning the pointer already held changes nothing
   CInterfaceCallingWrapper& operator=(const CInterfaceCallingWrapper& other);
   // Attach(pointer, 1), then the held pointer: a wrapper that already holds
   // one keeps it and the given pointer is not counted.

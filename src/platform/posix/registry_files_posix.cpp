@@ -42,7 +42,7 @@ std::vector<std::string> ListRegistryStoreFiles(const std::string& folder) {
     if (IsStoreFileName(entry->d_name)) names.emplace_back(entry->d_name);
   }
   std::sort(names.begin(), names.end());
-  for (std::string& name : names) name = folder + "/" + name;
+  for (std::string& name : names) name.insert(0, folder + "/");
   return names;
 }
 

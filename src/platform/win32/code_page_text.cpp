@@ -33,7 +33,7 @@ bool IsEucJpWellFormed(const char* bytes, std::size_t size) {
     const auto lead = static_cast<unsigned char>(bytes[i]);
     if (lead < 0x80) {
       i += 1;
-    } else if (lead == 0x8E && in(i + 1, 0xA1, 0xDF)) {
+    } else if (lead == 0x8E && in(i + 1, 0xA1, 0xDF)) {  // NOLINT(bugprone-branch-clone): a branch per form
       i += 2;
     } else if (lead == 0x8F && in(i + 1, 0xA1, 0xFE) && in(i + 2, 0xA1, 0xFE)) {
       i += 3;

@@ -32,7 +32,7 @@ std::string ResolveLinks(const std::string& path) {
   char buffer[MAX_PATH + 8];
   const DWORD length = ::GetFinalPathNameByHandleA(file.Get(), buffer, sizeof buffer, FILE_NAME_NORMALIZED);
   if (length == 0 || length >= sizeof buffer) return path;
-  const std::string resolved(buffer, length);
+  std::string resolved(buffer, length);
   // The answer comes in the \\?\ form; the narrow calls want it plain.
   if (resolved.compare(0, 8, "\\\\?\\UNC\\") == 0) return "\\\\" + resolved.substr(8);
   if (resolved.compare(0, 4, "\\\\?\\") == 0) return resolved.substr(4);

@@ -89,7 +89,7 @@ ThrowawayUser::~ThrowawayUser() {
 }
 
 std::string ThrowawayUser::MakeFolder(const std::string& parent, const std::string& name) const {
-  const std::string folder = parent + "/" + name;
+  std::string folder = parent + "/" + name;
   if (::chmod(parent.c_str(), 0755) != 0 || ::mkdir(folder.c_str(), 0755) != 0 ||
       ::chown(folder.c_str(), m_uid, m_gid) != 0) {
     return std::string();
