@@ -74,7 +74,6 @@ void Tree::BuildDeferredNow() {
 void BuildTreeOf(NodeCore* node) { TreeOf(node)->BuildDeferred(); }
 
 void Tree::Drop() {
-  KELMSHORE_INVARIANT(m_live != 0);
   if (--m_live == 0) delete this;
 }
 
