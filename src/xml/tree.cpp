@@ -155,6 +155,7 @@ void Detach(NodeCore* node) {
     NodeCore*& first = tree->AttributesOf(parent);
     NodeCore* previous = nullptr;
     for (NodeCore* a = first; a != nullptr && a != node; a = a->next) previous = a;
+    KELMSHORE_INVARIANT((previous != nullptr ? previous->next : first) == node);  // among its element's attributes
     (previous != nullptr ? previous->next : first) = node->next;
     if (first == nullptr) {
       tree->ForgetAttributes(parent);
@@ -164,6 +165,8 @@ void Detach(NodeCore* node) {
     ContainerCore* container = AsContainer(parent);
     NodeCore* previous = nullptr;
     for (NodeCore* c = container->firstChild; c != nullptr && c != node; c = c->next) previous = c;
+    KELMSHORE_INVARIANT((previous != nullptr ? previous->next : container->firstChild) == node);
+    KELMSHORE_INVARIANT((node->next == nullptr) == (container->lastChild == node));
     (previous != nullptr ? previous->next : container->firstChild) = node->next;
     if (container->lastChild == node) container->lastChild = previous;
   }

@@ -73,6 +73,13 @@ TEST_F(TreeInvariantTest, BrokenInvariantsStopTheProcess) {
          AppendNew(element, text);
          AppendNew(element, text);
        }},
+      {"a child its parent does not list",
+       [](Tree& t) {
+         NodeCore* element = NewElement(t, t.Name("a"));
+         NodeCore* text = NewText(t, "x");
+         text->up = reinterpret_cast<std::uintptr_t>(element);  // linked up, never down
+         Detach(text);
+       }},
       {"a size that does not fit its text",
        [](Tree&) {
          FakeStored fake;
