@@ -334,7 +334,7 @@ class MarkupParser {
       if (!spaced) return Fail("a start tag is not well formed");
       NodeCore* attribute = ReadAttribute();
       if (attribute == nullptr) return false;
-      attribute->up = reinterpret_cast<std::uintptr_t>(element);
+      attribute->up = UpOfChild(element);
       (last != nullptr ? last->next : first) = attribute;
       last = attribute;
     }

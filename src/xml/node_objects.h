@@ -148,7 +148,7 @@ template <class Node>
 Node* MakeNodeOf(Tree& tree, DOMNodeType type, const char* name, const char* value) {
   Node* node = tree.GetArena().Make<Node>();
   node->type = type;
-  node->up = reinterpret_cast<std::uintptr_t>(&tree) | 1;
+  node->up = UpOfUnattached(tree);
   if constexpr (std::is_base_of_v<ContainerCore, Node>) {
     node->tree = &tree;
     node->name = name;

@@ -4,11 +4,12 @@
 
 #include "xml/arena.h"
 #include "xml/com_support.h"
+#include "xml/invariant.h"
+#include "xml/string_store.h"
 
 #include <kelmshore/xml/interfaces.h>
 
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -58,29 +59,46 @@ struct NamedCore : NodeCore {
   const char* value = nullptr;
 };
 
-// The strings of a tree are stored after their size (four bytes, then one
-// byte of its own), so that a node keeps one pointer for each.
-inline std::string_view StoredString(const char* text) {
-  std::uint32_t size;
-  std::memcpy(&size, text - 5, sizeof size);
-  return std::string_view(text, size);
-}
-// Text with no characters, for the nodes that hold none.
-const char* EmptyStoredString();
-
 inline bool IsContainer(const NodeCore* node) { return node->type == NODE_ELEMENT || node->type == NODE_DOCUMENT; }
 inline bool IsNamed(const NodeCore* node) {
   return node->type == NODE_PROCESSING_INSTRUCTION || node->type == NODE_ATTRIBUTE;
 }
-inline ContainerCore* AsContainer(NodeCore* node) { return static_cast<ContainerCore*>(node); }
-inline const ContainerCore* AsContainer(const NodeCore* node) { return static_cast<const ContainerCore*>(node); }
+inline ContainerCore* AsContainer(NodeCore* node) {
+  KELMSHORE_INVARIANT(IsContainer(node));
+  return static_cast<ContainerCore*>(node);
+}
+inline const ContainerCore* AsContainer(const NodeCore* node) {
+  KELMSHORE_INVARIANT(IsContainer(node));
+  return static_cast<const ContainerCore*>(node);
+}
+
+// A node's up word holds its parent, or, with the low bit set, its tree:
+// both are aligned, so the bit is free.
+inline std::uintptr_t UpOfUnattached(const Tree& tree) {
+  const auto word = reinterpret_cast<std::uintptr_t>(&tree);
+  KELMSHORE_INVARIANT((word & 1) == 0);
+  return word | 1;
+}
+inline std::uintptr_t UpOfChild(const NodeCore* parent) {
+  const auto word = reinterpret_cast<std::uintptr_t>(parent);
+  KELMSHORE_INVARIANT((word & 1) == 0 && IsContainer(parent));
+  return word;
+}
 
 inline NodeCore* ParentOf(const NodeCore* node) {
-  return (node->up & 1) != 0 ? nullptr : reinterpret_cast<NodeCore*>(node->up);
+  KELMSHORE_INVARIANT(node->up != 0);  // every node is made with its tree
+  if ((node->up & 1) != 0) return nullptr;
+  auto* parent = reinterpret_cast<NodeCore*>(node->up);
+  KELMSHORE_INVARIANT(IsContainer(parent) && (node->type != NODE_ATTRIBUTE || parent->type == NODE_ELEMENT));
+  return parent;
 }
 // A leaf's parent is always an element or the document, which know their tree.
 inline Tree* TreeOf(const NodeCore* node) {
-  if (IsContainer(node)) return AsContainer(node)->tree;
+  if (IsContainer(node)) {
+    Tree* tree = AsContainer(node)->tree;
+    KELMSHORE_INVARIANT(node->up == UpOfUnattached(*tree) || AsContainer(ParentOf(node))->tree == tree);
+    return tree;
+  }
   if ((node->up & 1) != 0) return reinterpret_cast<Tree*>(node->up & ~std::uintptr_t{1});
   return AsContainer(ParentOf(node))->tree;
 }
@@ -98,39 +116,6 @@ inline std::string_view ValueOf(const NodeCore* node) {
   if (IsContainer(node)) return {};
   if (IsNamed(node)) return StoredString(static_cast<const NamedCore*>(node)->value);
   return StoredString(static_cast<const TextCore*>(node)->value);
-}
-
-// "<name>" and "</name>" around an element's name: a name of the tree is
-// stored inside its tags, so that the serializer writes either in one piece.
-inline std::string_view StartTagOf(std::string_view name) {
-  return std::string_view(name.data() - 1, name.size() + 2);
-}
-inline std::string_view EndTagOf(std::string_view name) {
-  return std::string_view(name.data() + name.size() + 1, name.size() + 3);
-}
-
-// Texts this short (counts, flags, levels) are shared within a tree.
-constexpr std::size_t kShortText = 8;
-
-// The bytes of a text of one to kShortText bytes as one word, the first
-// lowest and the rest zero: XML text holds no NUL, so the word tells the
-// text and its size apart from every other (and from an empty slot's 0).
-inline std::uint64_t ShortTextKey(std::string_view text) {
-  static_assert(kShortText == 8, "a short text fits one word");
-  const char* at = text.data();
-  const std::size_t n = text.size();
-  const auto byte = [at](std::size_t i) { return static_cast<std::uint64_t>(static_cast<unsigned char>(at[i])); };
-  if (n < 4) return byte(0) | byte(n / 2) << (8 * (n / 2)) | byte(n - 1) << (8 * (n - 1));
-  // Two words of four that overlap where n is less than eight; the bytes
-  // they share are the same, so or-ing them keeps them.
-  std::uint32_t head, tail;
-  std::memcpy(&head, at, sizeof head);
-  std::memcpy(&tail, at + n - sizeof tail, sizeof tail);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-  head = __builtin_bswap32(head);
-  tail = __builtin_bswap32(tail);
-#endif
-  return static_cast<std::uint64_t>(head) | static_cast<std::uint64_t>(tail) << (8 * (n - 4));
 }
 
 // Where a document's saved form goes, piece by piece: 0 or an error.
@@ -181,33 +166,23 @@ class Tree {
   void SetDocument(IXMLDOMNode* document) { m_document = document; }
 
   Arena& GetArena() { return m_arena; }
-  // The tree's copy of a name, as a stored string inside its tags. A
-  // document repeats a few names many times, so recent ones are kept and
-  // shared rather than copied for every node.
-  const char* Name(std::string_view name);
-  // Name for a name that IsXmlName accepts, null for one it does not. A
-  // name the tree has checked before is not checked again.
-  const char* CheckedName(std::string_view name);
+  // The tree's strings (string_store.h): names stored inside their tags,
+  // texts, and the caches that share them.
+  const char* Name(std::string_view name) { return m_strings.Name(name); }
+  const char* CheckedName(std::string_view name) { return m_strings.CheckedName(name); }
   // Whether a name with a colon, or "xmlns", was ever given a copy: only
   // then may the tree break a rule of namespaces (namespaces.h).
-  bool HasQualifiedNames() const { return m_qualifiedNames; }
+  bool HasQualifiedNames() const { return m_strings.HasQualifiedNames(); }
   // The tree's name for an element named by the text at an address before
   // (RememberNameAt), or null: builders name their elements with the same
-  // few literals again and again. The text there is compared again, as
-  // its owner may have changed it since.
-  const char* NameAt(const char* text) const;
+  // few literals again and again.
+  const char* NameAt(const char* text) const { return m_strings.NameAt(text); }
   // Only for a name that IsXmlName accepts and that reads alike in every
   // code page (portable ASCII).
-  void RememberNameAt(const char* text, const char* treeName);
-  // A stored copy of text known to be XML text; short ones are shared.
-  const char* StoreText(std::string_view xmlText);
-  // The shared copy of the short text whose ShortTextKey is key, or null
-  // when the tree keeps none: a look-up for builders that have the key.
-  const char* SharedText(std::uint64_t key) const {
-    if (m_shortTexts == nullptr) return nullptr;
-    const std::size_t slot = ShortTextSlot(key);
-    return m_shortTexts->key[slot] == key ? m_shortTexts->text[slot] : nullptr;
-  }
+  void RememberNameAt(const char* text, const char* treeName) { m_strings.RememberNameAt(text, treeName); }
+  const char* StoreText(std::string_view xmlText) { return m_strings.StoreText(xmlText); }
+  const char* StoreUtf8(std::string_view utf8) { return m_strings.StoreUtf8(utf8); }
+  const char* SharedText(std::uint64_t key) const { return m_strings.SharedText(key); }
   NodeCore* Root() { return m_root; }
 
   // The first attribute of each element that has any.
@@ -243,12 +218,6 @@ class Tree {
   Tree();
   ~Tree();
 
-  std::size_t SlotOf(std::string_view name) const;
-  // One of the 64 slots of m_shortTexts: the top bits of a multiplicative hash.
-  static std::size_t ShortTextSlot(std::uint64_t key) {
-    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 58);
-  }
-  const char* InternTag(std::string_view name);
   void BuildDeferredNow();
 
   Arena m_arena;
@@ -264,25 +233,7 @@ class Tree {
   std::unique_ptr<DeferredContent> m_deferred;
   std::unique_ptr<TreeAttachment> m_attachment;
   std::unordered_map<const NodeCore*, NodeCore*> m_attributes;
-  const char* m_recentNames[32] = {};
-  bool m_recentNameChecked[32] = {};  // that slot's name passed IsXmlName
-  bool m_qualifiedNames = false;
-  // For NameAt, in the arena once used: the tree itself stays small enough
-  // for the allocator's quick bins.
-  struct NamesAt {
-    const char* at[8] = {};
-    const char* name[8] = {};
-    unsigned next = 0;
-  };
-  NamesAt* m_namesAt = nullptr;
-  // Numbers and flags, shared; each slot's text is also kept as its key
-  // (see ShortTextKey), so that a look-up reads no stored string.
-  struct ShortTexts {
-    std::uint64_t key[64] = {};
-    const char* text[64] = {};
-  };
-  static_assert(sizeof ShortTexts::key / sizeof ShortTexts::key[0] == 64, "ShortTextSlot gives one of 64");
-  ShortTexts* m_shortTexts = nullptr;
+  StringStore m_strings{m_arena};
 };
 
 inline NodeCore* FirstAttribute(const NodeCore* element) {
@@ -330,7 +281,9 @@ void Detach(NodeCore* node);
 // document of its tree, without AppendChild's checks: for building a tree.
 inline void AppendNew(NodeCore* parent, NodeCore* child) {
   ContainerCore* container = AsContainer(parent);
-  child->up = reinterpret_cast<std::uintptr_t>(container);
+  KELMSHORE_INVARIANT(child->up == UpOfUnattached(*container->tree) && child->next == nullptr);
+  KELMSHORE_INVARIANT(child->type != NODE_ATTRIBUTE && child->type != NODE_DOCUMENT && child != parent);
+  child->up = UpOfChild(container);
   (container->lastChild != nullptr ? container->lastChild->next : container->firstChild) = child;
   container->lastChild = child;
 }
