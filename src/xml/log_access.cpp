@@ -107,10 +107,10 @@ const char* NextTag(const char* at, const char* end) {
   return nullptr;
 }
 
-// The '<' that ends a run of plain text bytes (which the parser keeps as
-// they are) from at, or null when another byte or the end comes first:
-// one pass for the text most runs are.
-const char* PlainRunToTag(const char* at, const char* end) {
+// Where a run of plain text bytes (which the parser keeps as they are)
+// from at stops: at a '<', another byte, or the end. One pass for the text
+// most runs are.
+const char* PlainRunUntil(const char* at, const char* end) {
 #if defined(__SSE2__) && defined(__GNUC__)
   const __m128i space = _mm_set1_epi8(' ');
   const __m128i open = _mm_set1_epi8('<');
@@ -126,16 +126,12 @@ const char* PlainRunToTag(const char* at, const char* end) {
       continue;
     }
     at += __builtin_ctz(static_cast<unsigned>(mask));
-    if (*at == '<') return at;
-    if (*at != '\t' && *at != '\n') return nullptr;
+    if (*at != '\t' && *at != '\n') return at;
     ++at;
   }
 #endif
-  for (; at < end; ++at) {
-    if (*at == '<') return at;
-    if (!kPlainBytes.text[static_cast<unsigned char>(*at)]) return nullptr;
-  }
-  return nullptr;
+  while (at < end && *at != '<' && kPlainBytes.text[static_cast<unsigned char>(*at)]) ++at;
+  return at;
 }
 
 // at holds name's bytes (there is room for them): names are a few bytes.
@@ -233,13 +229,15 @@ class LogTextScanner {
   bool ReadRootElement() {
     if (!ReadStartTag()) return false;
     while (!m_open.empty()) {
-      const char* open = PlainRunToTag(m_at, m_end);
-      if (open != nullptr) {
-        if (open != m_at) m_events.Text(std::string_view(m_at, static_cast<std::size_t>(open - m_at)));
-        m_at = open;
+      const char* stop = PlainRunUntil(m_at, m_end);
+      if (stop < m_end && *stop == '<') {
+        if (stop != m_at) m_events.Text(std::string_view(m_at, static_cast<std::size_t>(stop - m_at)));
+        m_at = stop;
       } else {
-        open = NextTag(m_at, m_end);
-        if (open == nullptr || !ReadText(std::string_view(m_at, static_cast<std::size_t>(open - m_at)))) return false;
+        const char* open = NextTag(stop, m_end);
+        if (open == nullptr) return false;
+        const std::string_view raw(m_at, static_cast<std::size_t>(open - m_at));
+        if (!ReadText(raw, static_cast<std::size_t>(stop - m_at))) return false;
         m_at = open;
       }
       if (Left() < 2) return false;
@@ -288,12 +286,8 @@ class LogTextScanner {
 
   // Text as the parser decodes it, for text it keeps as it is but for
   // its references; raw CRs, controls and broken characters give up.
-  bool ReadText(std::string_view raw) {
-    std::size_t i = PlainPrefix<false>(raw);
-    if (i == raw.size()) {
-      m_events.Text(raw);
-      return true;
-    }
+  // raw[0, i) is known to be plain.
+  bool ReadText(std::string_view raw, std::size_t i) {
     m_scratch.clear();
     std::size_t kept = 0;
     while (i < raw.size()) {
@@ -327,20 +321,24 @@ class LogTextScanner {
     return true;
   }
 
+  // The character a predefined entity stands for, or '\0'.
+  static char EntityChar(std::string_view name) {
+    if (name.size() == 3 && name[0] == 'a' && name[1] == 'm' && name[2] == 'p') return '&';
+    if (name.size() == 2 && name[1] == 't') return name[0] == 'l' ? '<' : name[0] == 'g' ? '>' : '\0';
+    if (name == "quot") return '"';
+    if (name == "apos") return '\'';
+    return '\0';
+  }
+
   bool ReadReference(std::string_view text, std::size_t& i) {
     const std::size_t semicolon = text.find(';', i);
     if (semicolon == std::string_view::npos) return false;
     const std::string_view name = text.substr(i + 1, semicolon - i - 1);
     i = semicolon + 1;
-    static constexpr struct {
-      std::string_view name;
-      char c;
-    } kEntities[] = {{"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}, {"apos", '\''}};
-    for (const auto& entity : kEntities) {
-      if (name == entity.name) {
-        m_scratch.push_back(entity.c);
-        return true;
-      }
+    const char entity = EntityChar(name);
+    if (entity != '\0') {
+      m_scratch.push_back(entity);
+      return true;
     }
     if (name.size() < 2 || name[0] != '#') return false;
     std::string_view digits = name.substr(1);

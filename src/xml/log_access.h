@@ -102,6 +102,12 @@ void ForEachChildElement(Wrapper& node, Function function) {
   VisitChildElements(node, visitor);
 }
 
+// What XMLProcessor's own CreateTextElement, with its own CreateElement,
+// does where the current element is an element of the document's tree,
+// without the wrapper of the new element that a caller would drop. False,
+// doing nothing, anywhere else: the caller then makes the call itself.
+bool AppendTextElement(CXMLDOMDocument2& document, CXMLDOMElement& current, const char* name, const char* text);
+
 // What the read of a log's text meets, in document order: each element's
 // start and end (an empty one gives both), and each run of text between
 // tags, its references read (the view lasts until the next call).
