@@ -35,19 +35,6 @@ void SetModelField(CLogModel& model, int field, const CString& text) {
 // Kept within the 32 bits a file written on the other platform holds.
 int ClampedInt(long value) { return static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX)); }
 
-// A text of one to nine digits, which every reading of a number takes as
-// the same value.
-bool PlainDecimal(std::string_view text, long& value) {
-  if (text.empty() || text.size() > 9) return false;
-  long result = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-    result = result * 10 + (c - '0');
-  }
-  value = result;
-  return true;
-}
-
 // The defaults of a missing or unreadable Type and Level, by field index.
 long ErrorFieldDefault(int field) { return field == 1 ? 1 : 0; }
 
@@ -190,7 +177,7 @@ void TextRecords::End() {
         break;
       }
       long value = 0;
-      if (!PlainDecimal(text, value)) value = m_longValue(NarrowOf(text), ErrorFieldDefault(open.field));
+      if (!kelmshore::detail::PlainDecimal(text, value)) value = m_longValue(NarrowOf(text), ErrorFieldDefault(open.field));
       (open.field == 0 ? m_error->m_nType : m_error->m_nLevel) = ClampedInt(value);
       break;
     }

@@ -46,9 +46,7 @@ CString ChildElement::Text() const {
   return ToNarrow(TextOf(CoreIn(m_core)));
 }
 
-bool ChildElement::PlainDecimal(long& value) const {
-  std::string_view text;
-  if (m_core == nullptr || !SingleTextOf(CoreIn(m_core), text)) return false;
+bool PlainDecimal(std::string_view text, long& value) {
   if (text.empty() || text.size() > 9) return false;
   long result = 0;
   for (const char c : text) {
@@ -57,6 +55,11 @@ bool ChildElement::PlainDecimal(long& value) const {
   }
   value = result;
   return true;
+}
+
+bool ChildElement::PlainDecimal(long& value) const {
+  std::string_view text;
+  return m_core != nullptr && SingleTextOf(CoreIn(m_core), text) && kelmshore::detail::PlainDecimal(text, value);
 }
 
 namespace {

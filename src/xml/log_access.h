@@ -16,6 +16,10 @@ namespace kelmshore::detail {
 // UTF-8 text of the DOM as narrow text of the active code page.
 CString NarrowOf(std::string_view utf8);
 
+// A text of one to nine digits, which every reading of a number takes as
+// the same value; false for any other text.
+bool PlainDecimal(std::string_view text, long& value);
+
 // An element's name as the log compares it: ignoring case in the active
 // code page. The engine's own name is compared as it is when it is
 // portable ASCII, the same bytes in every code page: no text is made for
