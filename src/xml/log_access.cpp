@@ -93,6 +93,20 @@ void VisitChildElements(CXMLDOMElement& node, ChildVisitor& visitor) { VisitChil
 
 namespace {
 
+// The ASCII bytes of names without a colon: those a name may start with,
+// and those it may hold.
+struct PlainNameBytes {
+  bool is[256] = {};
+  constexpr PlainNameBytes(bool start) {
+    for (int b = 0; b < 128; ++b) {
+      is[b] = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || b == '_' ||
+              (!start && ((b >= '0' && b <= '9') || b == '-' || b == '.'));
+    }
+  }
+};
+constexpr PlainNameBytes kPlainNameStart(true);
+constexpr PlainNameBytes kPlainName(false);
+
 // The '<' at or after at, or null. The runs between a log's tags are
 // short: a call to memchr would cost more than it finds.
 const char* NextTag(const char* at, const char* end) {
@@ -218,15 +232,17 @@ class LogTextScanner {
     return std::memchr(data.data(), '\r', data.size()) == nullptr && IsXmlText(data);
   }
 
-  // ASCII names that IsXmlName takes and that are no qualified names.
-  static bool IsPlainName(std::string_view name) {
-    if (name.empty() || name == "xmlns") return false;
-    const char first = name.front();
-    if (!((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z') || first == '_')) return false;
-    for (const char c : name) {
-      if (static_cast<unsigned char>(c) >= 0x80 || c == ':') return false;
-    }
-    return true;
+  // An element's name: ASCII that IsXmlName takes, with no colon, and not
+  // "xmlns" (no qualified name); empty for any other.
+  std::string_view ReadPlainName() {
+    const char* start = m_at;
+    if (m_at == m_end || !kPlainNameStart.is[static_cast<unsigned char>(*m_at)]) return {};
+    ++m_at;
+    while (m_at < m_end && kPlainName.is[static_cast<unsigned char>(*m_at)]) ++m_at;
+    // A name that goes on past ASCII or with a colon is not plain.
+    if (m_at < m_end && IsNameByte(*m_at)) return {};
+    const std::string_view name(start, static_cast<std::size_t>(m_at - start));
+    return name.size() == 5 && SameBytes(start, "xmlns") ? std::string_view() : name;
   }
 
   bool ReadRootElement() {
@@ -257,8 +273,8 @@ class LogTextScanner {
 
   bool ReadStartTag() {
     ++m_at;
-    const std::string_view name = ReadName();
-    if (!IsPlainName(name) || m_open.size() >= static_cast<std::size_t>(kMaxElementDepth)) return false;
+    const std::string_view name = ReadPlainName();
+    if (name.empty() || m_open.size() >= static_cast<std::size_t>(kMaxElementDepth)) return false;
     SkipSpace();
     if (m_at == m_end) return false;
     if (*m_at == '>') {
@@ -334,8 +350,10 @@ class LogTextScanner {
   }
 
   bool ReadReference(std::string_view text, std::size_t& i) {
-    const std::size_t semicolon = text.find(';', i);
-    if (semicolon == std::string_view::npos) return false;
+    // References are short: looked for without a call.
+    std::size_t semicolon = i;
+    while (semicolon < text.size() && text[semicolon] != ';') ++semicolon;
+    if (semicolon == text.size()) return false;
     const std::string_view name = text.substr(i + 1, semicolon - i - 1);
     i = semicolon + 1;
     const char entity = EntityChar(name);
