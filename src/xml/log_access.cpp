@@ -9,6 +9,7 @@
 #include "xml/markup_bytes.h"
 #include "xml/narrow_text.h"
 #include "xml/node_objects.h"
+#include "xml/parser.h"
 #include "xml/serializer.h"
 #include "xml/xml_text.h"
 
@@ -416,5 +417,116 @@ LogTextRead::~LogTextRead() {
 }
 
 bool LogTextRead::Done() const { return m_reader->Done(); }
+
+bool IsPortableText(std::string_view text) { return IsPortableAscii(text); }
+
+void AppendNarrowAsXmlText(const char* narrow, std::string& out) {
+  const NarrowToUtf8 utf8(narrow);
+  if (IsXmlText(utf8.View())) {
+    AppendEscapedText(utf8.View(), out);
+  } else {
+    AppendEscapedText(ToXmlText(utf8.View()), out);
+  }
+}
+
+namespace {
+
+// The rest of a document that stands for saved bytes: the elements below
+// the root as the rebuild made them. The bytes are read by the parser;
+// what the file cannot show, the rebuild's shape gives: every element
+// without element children holds exactly one text (empty ones too), but
+// the list element, which is written empty when it holds nothing.
+class SavedContent final : public DeferredContent {
+ public:
+  SavedContent(SavedForm form, const char* list) : m_form(std::move(form)), m_list(list) {}
+  int WriteForm(FormWriter& out) const override {
+    return m_form.ForEach([&](std::string_view bytes) { return out.Write(bytes); });
+  }
+
+  void Build(Tree& tree) override {
+    std::string text;
+    m_form.ForEach([&](std::string_view bytes) {
+      text.append(bytes);
+      return 0;
+    });
+    const ParseOutcome parsed = ParseUtf8Document(text, true);
+    if (parsed.tree == nullptr) return;  // never: the bytes are what the save wrote
+    NodeCore* root = RootOf(tree.Root());
+    const NodeCore* from = RootOf(parsed.tree->Root());
+    if (root != nullptr && from != nullptr) CopyChildren(tree, root, from);
+    parsed.tree->Drop();
+  }
+
+ private:
+  static NodeCore* RootOf(NodeCore* document) {
+    for (NodeCore* c = FirstChild(document); c != nullptr; c = c->next) {
+      if (c->type == NODE_ELEMENT) return c;
+    }
+    return nullptr;
+  }
+
+  static bool HasElementChild(const NodeCore* element) {
+    for (const NodeCore* c = FirstChild(element); c != nullptr; c = c->next) {
+      if (c->type == NODE_ELEMENT) return true;
+    }
+    return false;
+  }
+
+  // Depth is at most four below the root: recursion is bounded.
+  void CopyChildren(Tree& tree, NodeCore* into, const NodeCore* from) const {
+    for (const NodeCore* c = FirstChild(from); c != nullptr; c = c->next) {
+      if (c->type != NODE_ELEMENT) continue;
+      const std::string_view name = NameOf(c);
+      NodeCore* element = NewElement(tree, tree.Name(name));
+      AppendNew(into, element);
+      if (HasElementChild(c) || name == m_list) {
+        CopyChildren(tree, element, c);
+        continue;
+      }
+      std::string_view single;
+      if (SingleTextOf(c, single)) {
+        AppendNew(element, NewText(tree, single));
+      } else {
+        AppendNew(element, NewText(tree, TextOf(c)));
+      }
+    }
+  }
+
+  SavedForm m_form;
+  std::string_view m_list;
+};
+
+// The saved state as the tree carries it.
+struct StateAttachment final : TreeAttachment {
+  explicit StateAttachment(std::unique_ptr<SavedState> held) : state(std::move(held)) {}
+  std::unique_ptr<SavedState> state;
+};
+
+}  // namespace
+
+std::unique_ptr<SavedState> TakeSavedState(CXMLDOMDocument2& document) {
+  Tree* tree = CurrentTreeOf(document.P());
+  if (tree == nullptr) return nullptr;
+  std::unique_ptr<TreeAttachment> attached = tree->TakeAttachment();
+  auto* carried = dynamic_cast<StateAttachment*>(attached.get());
+  return carried != nullptr ? std::move(carried->state) : nullptr;
+}
+
+CXMLDOMElement StandForSavedForm(CXMLDOMDocument2& document, SavedForm form, const SavedShape& shape,
+                                 std::unique_ptr<SavedState>& state) {
+  Tree* tree = CurrentTreeOf(document.P());
+  if (tree == nullptr || FirstChild(tree->Root()) != nullptr || tree->Deferred() != nullptr) return CXMLDOMElement();
+  NodeCore* document_node = tree->Root();
+  AppendNew(document_node, NewNode(*tree, NODE_PROCESSING_INSTRUCTION, "xml", shape.declaration));
+  AppendNew(document_node, NewNode(*tree, NODE_PROCESSING_INSTRUCTION, "xml-stylesheet", shape.stylesheet));
+  NodeCore* element = NewElement(*tree, tree->Name(shape.root));
+  AppendNew(document_node, element);
+  tree->Changed();
+  tree->Defer(std::make_unique<SavedContent>(std::move(form), shape.list));
+  tree->Attach(std::make_unique<StateAttachment>(std::move(state)));
+  ElementNode* object = ObjectOf<ElementNode>(element);
+  object->AddRef();
+  return CXMLDOMElement(object, 0);
+}
 
 }  // namespace kelmshore::detail

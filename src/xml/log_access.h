@@ -7,11 +7,22 @@
 #include <kelmshore/platform/cstring.h>
 #include <kelmshore/xml/dom_wrappers.h>
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace kelmshore::detail {
+
+// ASCII that every code page reads alike.
+bool IsPortableText(std::string_view text);
+
+// Narrow text as a text element made from it holds it (as a C string),
+// escaped as a save writes it.
+void AppendNarrowAsXmlText(const char* narrow, std::string& out);
 
 // UTF-8 text of the DOM as narrow text of the active code page.
 CString NarrowOf(std::string_view utf8);
@@ -145,5 +156,96 @@ class LogTextRead {
   CXMLDOMDocument2 m_document;
   void* m_slot = nullptr;  // the document's place for the reader, while it is set
 };
+
+// A model's run of pieces, shared by the documents that stand for saves of
+// it and by the next save, which appends to it. (Counted here rather than
+// by a shared_ptr, whose type information the library would export.)
+class SavedBytes {
+ public:
+  SavedBytes() = default;
+  SavedBytes(const SavedBytes& other) : m_block(other.m_block) {
+    if (m_block != nullptr) m_block->holders.fetch_add(1, std::memory_order_relaxed);
+  }
+  SavedBytes(SavedBytes&& other) noexcept : m_block(other.m_block) { other.m_block = nullptr; }
+  SavedBytes& operator=(SavedBytes other) noexcept {
+    std::swap(m_block, other.m_block);
+    return *this;
+  }
+  ~SavedBytes() {
+    if (m_block != nullptr && m_block->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete m_block;
+  }
+
+  static SavedBytes Make() {
+    SavedBytes made;
+    made.m_block = new Block();
+    return made;
+  }
+  explicit operator bool() const { return m_block != nullptr; }
+  // No one else holds these bytes: they may be changed anywhere.
+  bool Unshared() const { return m_block != nullptr && m_block->holders.load(std::memory_order_acquire) == 1; }
+  std::string& Bytes() const { return m_block->bytes; }
+
+ private:
+  struct Block {
+    std::string bytes;
+    std::atomic<std::size_t> holders{1};
+  };
+  Block* m_block = nullptr;
+};
+
+// The file of one save: the frame (the prologue, each model's head and
+// tail, the end), and each model's messages as a run of its pieces.
+class SavedForm {
+ public:
+  // frame[frameAt, frameAt + frameSize), then pieces[0, piecesSize).
+  struct Part {
+    std::size_t frameAt = 0;
+    std::size_t frameSize = 0;
+    SavedBytes pieces;
+    std::size_t piecesSize = 0;
+  };
+  std::string frame;
+  std::vector<Part> parts;
+
+  // write(view) for each piece of the file in order; the first non-zero
+  // result ends it and is returned.
+  template <class Write>
+  int ForEach(Write write) const {
+    for (const Part& part : parts) {
+      if (const int rc = write(std::string_view(frame.data() + part.frameAt, part.frameSize))) return rc;
+      if (part.piecesSize == 0) continue;
+      if (const int rc = write(std::string_view(part.pieces.Bytes().data(), part.piecesSize))) return rc;
+    }
+    return 0;
+  }
+};
+
+// State a save keeps for the next, carried by the document's tree, so that
+// a logger whose document was replaced starts afresh.
+class SavedState {
+ public:
+  virtual ~SavedState() = default;
+};
+
+// The state document's tree carries, taken from it; null when there is none.
+std::unique_ptr<SavedState> TakeSavedState(CXMLDOMDocument2& document);
+
+// What a document that stands for a saved form holds before the rest is
+// built: the declaration's and the stylesheet instruction's data, the root
+// element's name; and the one element that holds no text when empty (every
+// other element without element children holds exactly one text).
+struct SavedShape {
+  const char* declaration;
+  const char* stylesheet;
+  const char* root;
+  const char* list;
+};
+
+// Makes the fresh document stand for form: the two instructions and the
+// root as shape says, the rest built from the form's bytes on first look.
+// It then carries state. Returns the root element; an empty one, changing
+// nothing, when the document is no fresh one of the engine.
+CXMLDOMElement StandForSavedForm(CXMLDOMDocument2& document, SavedForm form, const SavedShape& shape,
+                                 std::unique_ptr<SavedState>& state);
 
 }  // namespace kelmshore::detail
