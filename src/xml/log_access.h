@@ -1,7 +1,9 @@
-// What the processing log reads through, without seeing the engine's nodes:
-// the walk over an element's child elements as the log's readers take
-// them, and the read of a whole log's text while its document loads,
-// which leaves the document's tree to be built when first looked at.
+// What the processing log reaches the engine through, without seeing its
+// nodes: the walk over an element's child elements as the log's readers
+// take them; the read of a whole log's text while its document loads,
+// which leaves the document's tree to be built when first looked at; the
+// text elements of the rebuild; and the saved form of the short save, for
+// which a document stands until it is looked at.
 #pragma once
 
 #include <kelmshore/platform/cstring.h>
