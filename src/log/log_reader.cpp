@@ -1,143 +1,48 @@
 // Reading the log document. Children may come in any order; only elements
 // count, unknown names are skipped, and of a repeated child the last wins.
+// The library's own readers also read the log's text as its document
+// loads (TextRecords), by the same rules.
 #include <kelmshore/log/xml_logger.h>
 
-#include "platform/codepage.h"
+#include "log/text_records.h"
 #include "platform/number_text.h"
-#include "xml/child_cursor.h"
-#include "xml/narrow_text.h"
-#include "xml/node_objects.h"
+#include "xml/log_access.h"
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
-#include <memory>
-#include <string_view>
 #include <utility>
 
 namespace {
 
-using kelmshore::detail::CoreOf;
-using kelmshore::detail::NodeCore;
+using kelmshore::detail::ChildElement;
+using kelmshore::detail::ElementName;
 
-constexpr long kElementNode = 1;
+constexpr std::string_view kModelChildren[] = {"Name", "Status", "WarningCount", "ErrorCount", "Errors"};
+constexpr int kModelErrors = 4;
+constexpr std::string_view kErrorChildren[] = {"Type", "Level", "Description"};
 
-// An element's name as CompareName tests it. The engine's own name is
-// compared as it is when it is portable ASCII, the same bytes in every code
-// page: no text is made for the thousands of names of a log.
-class ElementName {
- public:
-  explicit ElementName(std::string_view utf8) : m_utf8(utf8) {}
-  explicit ElementName(const CString& narrow) : m_narrow(&narrow) {}
-
-  // literal is ASCII letters: the same bytes match in every code page, and a
-  // portable name equals it ignoring case only at the same length.
-  bool Is(std::string_view literal) const {
-    if (m_narrow != nullptr) return XMLLogger::CompareName(*m_narrow, literal.data()) == 0;
-    if (IsWrittenAs(literal)) return true;
-    if (!Portable()) return XMLLogger::CompareName(kelmshore::detail::ToNarrow(m_utf8), literal.data()) == 0;
-    return m_utf8.size() == literal.size() && kelmshore::detail::CompareNoCase(m_utf8, literal) == 0;
-  }
-
-  // The index of the first literal that Is accepts, or -1. No two literals
-  // are equal ignoring case, so a name written as one of them is that one,
-  // and only other names need each literal tested in turn.
-  template <std::size_t N>
-  int Find(const std::string_view (&literals)[N]) const {
-    for (std::size_t i = 0; m_narrow == nullptr && i < N; ++i) {
-      if (IsWrittenAs(literals[i])) return static_cast<int>(i);
-    }
-    for (std::size_t i = 0; i < N; ++i) {
-      if (Is(literals[i])) return static_cast<int>(i);
-    }
-    return -1;
-  }
-
- private:
-  bool IsWrittenAs(std::string_view literal) const {
-    return m_utf8.size() == literal.size() && std::memcmp(m_utf8.data(), literal.data(), literal.size()) == 0;
-  }
-
-  // Asked once, and only for a name that is not one of the literals as written.
-  bool Portable() const {
-    if (m_portable == Portability::Unknown) {
-      m_portable = kelmshore::detail::IsPortableAscii(m_utf8) ? Portability::Yes : Portability::No;
-    }
-    return m_portable == Portability::Yes;
-  }
-
-  enum class Portability : unsigned char { Unknown, Yes, No };
-  std::string_view m_utf8;
-  mutable Portability m_portable = Portability::Unknown;
-  const CString* m_narrow = nullptr;
-};
-
-// A child element being read: the engine's node, or a caller's wrapper.
-// The virtual readers get a wrapper; the texts are read from the node.
-class ChildElement {
- public:
-  explicit ChildElement(NodeCore* core) : m_core(core) {}
-  explicit ChildElement(CXMLDOMNode& node) : m_node(std::addressof(node)) {}
-
-  CXMLDOMNode Node() const {
-    return m_core != nullptr ? CXMLDOMNode(kelmshore::detail::InterfaceOf(m_core), 1) : *m_node;
-  }
-  // GetText.
-  CString Text() const {
-    if (m_core == nullptr) return m_node->GetText();
-    std::string_view single;
-    if (kelmshore::detail::SingleTextOf(m_core, single)) return kelmshore::detail::ToNarrow(single);
-    return kelmshore::detail::ToNarrow(kelmshore::detail::TextOf(m_core));
-  }
-  // A text of one to nine digits, which every reading of a number takes
-  // as the same value; false for any other text.
-  bool PlainDecimal(long& value) const {
-    std::string_view text;
-    if (m_core == nullptr || !kelmshore::detail::SingleTextOf(m_core, text)) return false;
-    if (text.empty() || text.size() > 9) return false;
-    long result = 0;
-    for (const char c : text) {
-      if (c < '0' || c > '9') return false;
-      result = result * 10 + (c - '0');
-    }
-    value = result;
-    return true;
-  }
-
- private:
-  NodeCore* m_core = nullptr;
-  CXMLDOMNode* m_node = nullptr;
-};
-
-// Calls visit(child, name) for each child element, by index as the live
-// child list gives them, asking for the length before every step.
-template <class Wrapper, typename Visit>
-void ForEachChildElement(Wrapper& node, Visit visit) {
-  NodeCore* parent = CoreOf(node.P());
-  if (parent == nullptr) {
-    CXMLDOMNodeList children = node.GetChildNodes();
-    for (long i = 0; i < children.GetLength(); ++i) {
-      CXMLDOMNode child = children.GetItem(i);
-      if (!child || child.GetNodeType() != kElementNode) continue;
-      const CString name = child.GetNodeName();
-      visit(ChildElement(child), ElementName(name));
-    }
-    return;
-  }
-  kelmshore::detail::ChildCursor children(parent);
-  for (long i = 0;; ++i) {
-    NodeCore* core = children.At(i);
-    if (core == nullptr) return;
-    if (core->type != NODE_ELEMENT) continue;
-    visit(ChildElement(core), ElementName(kelmshore::detail::NameOf(core)));
+// Model fields but "Errors", by their index in kModelChildren.
+void SetModelField(CLogModel& model, int field, const CString& text) {
+  switch (field) {
+    case 0: model.m_strName = text; break;
+    case 1: model.m_nStatus = XMLLogger::CompareName(text, "Complete") == 0 ? 1 : 0; break;
+    case 2: model.m_nWarningCount = kelmshore::detail::DecimalPrefixValue(text); break;
+    case 3: model.m_nErrorCount = kelmshore::detail::DecimalPrefixValue(text); break;
+    default: break;
   }
 }
+
+// Kept within the 32 bits a file written on the other platform holds.
+int ClampedInt(long value) { return static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX)); }
+
+// The defaults of a missing or unreadable Type and Level, by field index.
+long ErrorFieldDefault(int field) { return field == 1 ? 1 : 0; }
 
 }  // namespace
 
 int XMLLogger::ReadDocumentElement(CXMLDOMElement& root) {
   if (!root || CompareName(root.GetNodeName(), "Models") != 0) return FALSE;
-  ForEachChildElement(root, [&](const ChildElement& child, const ElementName& name) {
+  kelmshore::detail::ForEachChildElement(root, [&](const ChildElement& child, const ElementName& name) {
     if (!name.Is("Model")) return;
     CXMLDOMNode model = child.Node();
     ReadModelNode(model);
@@ -149,21 +54,13 @@ int XMLLogger::ReadModelsNode(CXMLDOMNode&) { return TRUE; }
 
 int XMLLogger::ReadModelNode(CXMLDOMNode& node) {
   CLogModel model;
-  static constexpr std::string_view kChildren[] = {"Name", "Status", "WarningCount", "ErrorCount", "Errors"};
-  ForEachChildElement(node, [&](const ChildElement& child, const ElementName& name) {
-    switch (name.Find(kChildren)) {
-      case 0: model.m_strName = child.Text(); break;
-      case 1: model.m_nStatus = CompareName(child.Text(), "Complete") == 0 ? 1 : 0; break;
-      case 2: model.m_nWarningCount = kelmshore::detail::DecimalPrefixValue(child.Text()); break;
-      case 3: model.m_nErrorCount = kelmshore::detail::DecimalPrefixValue(child.Text()); break;
-      case 4: {
-        CLogErrors scratch;
-        CXMLDOMNode errors = child.Node();
-        if (ReadErrorsNode(errors, scratch)) model.m_Errors.m_List.MoveFrom(scratch.m_List);
-        break;
-      }
-      default: break;
-    }
+  kelmshore::detail::ForEachChildElement(node, [&](const ChildElement& child, const ElementName& name) {
+    const int field = name.Find(kModelChildren);
+    if (field < 0) return;
+    if (field != kModelErrors) return SetModelField(model, field, child.Text());
+    CLogErrors scratch;
+    CXMLDOMNode errors = child.Node();
+    if (ReadErrorsNode(errors, scratch)) model.m_Errors.m_List.MoveFrom(scratch.m_List);
   });
   // The messages are handed over rather than copied with the model.
   CLogErrors messages;
@@ -175,7 +72,7 @@ int XMLLogger::ReadModelNode(CXMLDOMNode& node) {
 
 int XMLLogger::ReadErrorsNode(CXMLDOMNode& node, CLogErrors& errors) {
   CLogErrors collected;
-  ForEachChildElement(node, [&](const ChildElement& child, const ElementName& name) {
+  kelmshore::detail::ForEachChildElement(node, [&](const ChildElement& child, const ElementName& name) {
     if (!name.Is("Error")) return;
     // Read in place at the end of the list; dropped again when refused.
     const POSITION added = collected.m_List.AddTail(CLogError());
@@ -192,18 +89,17 @@ int XMLLogger::ReadErrorNode(CXMLDOMNode& node, CLogError& error) {
   int type = error.m_nType;
   int level = error.m_nLevel;
   CString description;
-  // GetLongValue, without making a text for a plain number, kept within
-  // the 32 bits a file written on the other platform holds.
+  // GetLongValue, without making a text for a plain number.
   auto intValue = [](const ChildElement& child, long defaultValue) {
     long value = 0;
     if (!child.PlainDecimal(value)) value = GetLongValue(child.Text(), defaultValue);
-    return static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX));
+    return ClampedInt(value);
   };
-  static constexpr std::string_view kChildren[] = {"Type", "Level", "Description"};
-  ForEachChildElement(node, [&](const ChildElement& child, const ElementName& name) {
-    switch (name.Find(kChildren)) {
-      case 0: type = intValue(child, 0); break;
-      case 1: level = intValue(child, 1); break;
+  kelmshore::detail::ForEachChildElement(node, [&](const ChildElement& child, const ElementName& name) {
+    const int field = name.Find(kErrorChildren);
+    switch (field) {
+      case 0: type = intValue(child, ErrorFieldDefault(field)); break;
+      case 1: level = intValue(child, ErrorFieldDefault(field)); break;
       case 2: description = child.Text(); break;
       default: break;
     }
@@ -213,3 +109,89 @@ int XMLLogger::ReadErrorNode(CXMLDOMNode& node, CLogError& error) {
   error.m_strDescription = std::move(description);
   return TRUE;
 }
+
+namespace kelmshore::detail {
+
+void TextRecords::Start(std::string_view name) {
+  // The view of the field's text would not outlast what comes next.
+  if (!m_run.empty()) KeepRun();
+  const ElementName element(name);
+  const Role parent = m_open.empty() ? Role::Ignored : m_open.back().role;
+  Open open{Role::Ignored, -1};
+  if (m_open.empty()) {
+    m_rootIsModels = element.Is("Models");
+    open.role = Role::Root;
+  } else if (parent == Role::Root && m_rootIsModels && element.Is("Model")) {
+    m_added.push_back(m_models.AddTail(CLogModel()));
+    m_model = &m_models.GetAt(m_added.back());
+    open.role = Role::Model;
+  } else if (parent == Role::Model) {
+    open.field = static_cast<signed char>(element.Find(kModelChildren));
+    if (open.field == kModelErrors) {
+      open.role = Role::Errors;
+      m_errors.m_List.RemoveAll();
+    } else if (open.field >= 0) {
+      open.role = Role::ModelField;
+    }
+  } else if (parent == Role::Errors && element.Is("Error")) {
+    m_error = &m_errors.m_List.GetAt(m_errors.m_List.AddTail(CLogError()));
+    open.role = Role::Error;
+  } else if (parent == Role::Error) {
+    open.field = static_cast<signed char>(element.Find(kErrorChildren));
+    if (open.field >= 0) open.role = Role::ErrorField;
+  }
+  // GetText: every text below the field, in document order.
+  if (open.role == Role::ModelField || open.role == Role::ErrorField) {
+    m_run = {};
+    m_copied = false;
+  }
+  m_open.push_back(open);
+}
+
+void TextRecords::Text(std::string_view utf8) {
+  // Only text below a field is read; the innermost field open takes it.
+  for (auto at = m_open.rbegin(); at != m_open.rend(); ++at) {
+    if (at->role == Role::ModelField || at->role == Role::ErrorField) {
+      if (m_run.empty() && !m_copied) {
+        m_run = utf8;
+        return;
+      }
+      KeepRun();
+      m_text.append(utf8);
+      return;
+    }
+    if (at->role != Role::Ignored) return;
+  }
+}
+
+void TextRecords::End() {
+  const Open open = m_open.back();
+  m_open.pop_back();
+  const std::string_view text = FieldText();
+  switch (open.role) {
+    case Role::ModelField: SetModelField(*m_model, open.field, NarrowOf(text)); break;
+    case Role::Errors: m_model->m_Errors.m_List.MoveFrom(m_errors.m_List); break;
+    case Role::ErrorField: {
+      if (open.field == 2) {
+        m_error->m_strDescription = NarrowOf(text);
+        break;
+      }
+      long value = 0;
+      if (!kelmshore::detail::PlainDecimal(text, value)) value = m_longValue(NarrowOf(text), ErrorFieldDefault(open.field));
+      (open.field == 0 ? m_error->m_nType : m_error->m_nLevel) = ClampedInt(value);
+      break;
+    }
+    default: return;
+  }
+  if (open.role != Role::Errors) {
+    m_run = {};
+    m_copied = false;
+  }
+}
+
+void TextRecords::Drop() {
+  for (const POSITION added : m_added) m_models.RemoveAt(added);
+  m_added.clear();
+}
+
+}  // namespace kelmshore::detail

@@ -3,6 +3,9 @@
 #include <kelmshore/log/xml_logger.h>
 
 #include "log/own_operations.h"
+#include "xml/log_access.h"
+
+#include <charconv>
 
 namespace {
 
@@ -33,6 +36,15 @@ class CurrentElementScope {
  private:
   CXMLDOMElement& m_current;
   CXMLDOMElement m_saved;
+};
+
+// What "%d" writes, as CreateTextElementLong does.
+struct NumberText {
+  explicit NumberText(long value) {
+    const std::to_chars_result end = std::to_chars(text, text + sizeof text - 1, value);
+    *end.ptr = '\0';
+  }
+  char text[24];
 };
 
 }  // namespace
@@ -93,6 +105,17 @@ int XMLLogger::CreateErrorsNode(CXMLDOMNode& node, CLogErrors* errors) {
 
 int XMLLogger::CreateErrorNode(CXMLDOMNode& /*node*/, CLogError* error) {
   CurrentElementScope scope(m_CurrentElement, CreateElement("Error"));
+  // The text elements' wrappers would be dropped: where nobody else makes
+  // them, they are not made.
+  using kelmshore::detail::AppendTextElement;
+  if (kelmshore::detail::OwnOperations(*this, &XMLLogger::CreateElement, &XMLLogger::CreateTextElement,
+                                       &XMLLogger::CreateTextElementLong) &&
+      AppendTextElement(m_Document, m_CurrentElement, "Type", NumberText(error->m_nType).text)) {
+    // The same place takes the others: nothing has changed it.
+    AppendTextElement(m_Document, m_CurrentElement, "Level", NumberText(error->m_nLevel).text);
+    AppendTextElement(m_Document, m_CurrentElement, "Description", error->m_strDescription);
+    return TRUE;
+  }
   CreateTextElementLong("Type", error->m_nType);
   CreateTextElementLong("Level", error->m_nLevel);
   CreateTextElement("Description", error->m_strDescription);

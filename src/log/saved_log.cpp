@@ -1,10 +1,5 @@
 #include "log/saved_log.h"
 
-#include "xml/narrow_text.h"
-#include "xml/node_objects.h"
-#include "xml/parser.h"
-#include "xml/serializer.h"
-#include "xml/xml_text.h"
 
 #include <charconv>
 #include <cstring>
@@ -28,20 +23,9 @@ void AppendNumber(long value, std::string& out) {
   out.append(text, static_cast<std::size_t>(end.ptr - text));
 }
 
-// Narrow text as a text element of the rebuild holds it (CreateTextElement
-// takes it as a C string), escaped as its save writes it.
-void AppendNarrowText(const char* narrow, std::string& out) {
-  const NarrowToUtf8 utf8(narrow);
-  if (IsXmlText(utf8.View())) {
-    AppendEscapedText(utf8.View(), out);
-  } else {
-    AppendEscapedText(ToXmlText(utf8.View()), out);
-  }
-}
-
 void AppendTextElement(std::string_view name, const char* narrow, std::string& out) {
   out.append("<").append(name).append(">");
-  AppendNarrowText(narrow, out);
+  AppendNarrowAsXmlText(narrow, out);
   out.append("</").append(name).append(">");
 }
 
@@ -54,70 +38,6 @@ void AppendNumberElement(std::string_view name, long value, std::string& out) {
 std::string_view BytesOf(const CString& text) {
   return std::string_view(text.GetString(), static_cast<std::size_t>(text.GetLength()));
 }
-
-// The rest of a document that stands for saved bytes: the elements below
-// the root as the rebuild made them. The bytes are read by the parser;
-// what the file cannot show, the rebuild's shape gives: every element
-// without element children holds exactly one text (empty ones too), but
-// an "Errors" element, which is written empty when it holds no message.
-class SavedContent final : public DeferredContent {
- public:
-  explicit SavedContent(SavedForm form) : m_form(std::move(form)) {}
-  int WriteForm(FormWriter& out) const override {
-    return m_form.ForEach([&](std::string_view bytes) { return out.Write(bytes); });
-  }
-
-  void Build(Tree& tree) override {
-    std::string text;
-    m_form.ForEach([&](std::string_view bytes) {
-      text.append(bytes);
-      return 0;
-    });
-    const ParseOutcome parsed = ParseUtf8Document(text, true);
-    if (parsed.tree == nullptr) return;  // never: the bytes are what the save wrote
-    NodeCore* root = RootOf(tree.Root());
-    const NodeCore* from = RootOf(parsed.tree->Root());
-    if (root != nullptr && from != nullptr) CopyChildren(tree, root, from);
-    parsed.tree->Drop();
-  }
-
- private:
-  static NodeCore* RootOf(NodeCore* document) {
-    for (NodeCore* c = FirstChild(document); c != nullptr; c = c->next) {
-      if (c->type == NODE_ELEMENT) return c;
-    }
-    return nullptr;
-  }
-
-  static bool HasElementChild(const NodeCore* element) {
-    for (const NodeCore* c = FirstChild(element); c != nullptr; c = c->next) {
-      if (c->type == NODE_ELEMENT) return true;
-    }
-    return false;
-  }
-
-  // Depth is at most four below the root: recursion is bounded.
-  static void CopyChildren(Tree& tree, NodeCore* into, const NodeCore* from) {
-    for (const NodeCore* c = FirstChild(from); c != nullptr; c = c->next) {
-      if (c->type != NODE_ELEMENT) continue;
-      const std::string_view name = NameOf(c);
-      NodeCore* element = NewElement(tree, tree.Name(name));
-      AppendNew(into, element);
-      if (HasElementChild(c) || name == "Errors") {
-        CopyChildren(tree, element, c);
-        continue;
-      }
-      std::string_view single;
-      if (SingleTextOf(c, single)) {
-        AppendNew(element, NewText(tree, single));
-      } else {
-        AppendNew(element, NewText(tree, TextOf(c)));
-      }
-    }
-  }
-
-  SavedForm m_form;
-};
 
 }  // namespace
 
@@ -141,7 +61,7 @@ void SavedLog::WritePiece(const CLogError& record, Piece& piece, std::string& ou
   // Only text that reads alike in every code page is kept: the thread's
   // code page may change between saves.
   const std::string_view text = BytesOf(record.m_strDescription);
-  piece.kept = IsPortableAscii(std::string_view(narrow));
+  piece.kept = IsPortableText(std::string_view(narrow));
   if (piece.kept) {
     piece.textAt = m_texts.size();
     piece.textSize = text.size();
@@ -223,29 +143,20 @@ SavedForm SavedLog::Write(const CLogModels& models) {
 }
 
 std::unique_ptr<SavedLog> TakeSavedLog(CXMLDOMDocument2& document) {
-  if (Tree* tree = CurrentTreeOf(document.P())) {
-    std::unique_ptr<TreeAttachment> attached = tree->TakeAttachment();
-    if (dynamic_cast<SavedLog*>(attached.get()) != nullptr) {
-      return std::unique_ptr<SavedLog>(static_cast<SavedLog*>(attached.release()));
-    }
+  std::unique_ptr<SavedState> state = TakeSavedState(document);
+  if (dynamic_cast<SavedLog*>(state.get()) != nullptr) {
+    return std::unique_ptr<SavedLog>(static_cast<SavedLog*>(state.release()));
   }
   return std::make_unique<SavedLog>();
 }
 
 CXMLDOMElement StandFor(CXMLDOMDocument2& document, SavedForm form, std::unique_ptr<SavedLog>& saved) {
-  Tree* tree = CurrentTreeOf(document.P());
-  if (tree == nullptr || FirstChild(tree->Root()) != nullptr || tree->Deferred() != nullptr) return CXMLDOMElement();
-  NodeCore* document_node = tree->Root();
-  AppendNew(document_node, NewNode(*tree, NODE_PROCESSING_INSTRUCTION, "xml", kLogDeclarationData));
-  AppendNew(document_node, NewNode(*tree, NODE_PROCESSING_INSTRUCTION, "xml-stylesheet", kLogStylesheetData));
-  NodeCore* element = NewElement(*tree, tree->Name("Models"));
-  AppendNew(document_node, element);
-  tree->Changed();
-  tree->Defer(std::make_unique<SavedContent>(std::move(form)));
-  tree->Attach(std::move(saved));
-  ElementNode* object = ObjectOf<ElementNode>(element);
-  object->AddRef();
-  return CXMLDOMElement(object, 0);
+  static constexpr SavedShape kShape = {kLogDeclarationData, kLogStylesheetData, "Models", "Errors"};
+  std::unique_ptr<SavedState> state(std::move(saved));
+  CXMLDOMElement root = StandForSavedForm(document, std::move(form), kShape, state);
+  // Not taken: it stays the caller's.
+  if (state != nullptr) saved.reset(static_cast<SavedLog*>(state.release()));
+  return root;
 }
 
 }  // namespace kelmshore::detail

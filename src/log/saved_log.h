@@ -7,9 +7,8 @@
 #include <kelmshore/log/log_records.h>
 #include <kelmshore/xml/dom_wrappers.h>
 
-#include "xml/tree.h"
+#include "xml/log_access.h"
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -19,75 +18,12 @@
 
 namespace kelmshore::detail {
 
-// A model's run of pieces, shared by the documents that stand for saves of
-// it and by the next save, which appends to it. (Counted here rather than
-// by a shared_ptr, whose type information the library would export.)
-class SavedBytes {
- public:
-  SavedBytes() = default;
-  SavedBytes(const SavedBytes& other) : m_block(other.m_block) {
-    if (m_block != nullptr) m_block->holders.fetch_add(1, std::memory_order_relaxed);
-  }
-  SavedBytes(SavedBytes&& other) noexcept : m_block(other.m_block) { other.m_block = nullptr; }
-  SavedBytes& operator=(SavedBytes other) noexcept {
-    std::swap(m_block, other.m_block);
-    return *this;
-  }
-  ~SavedBytes() {
-    if (m_block != nullptr && m_block->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete m_block;
-  }
-
-  static SavedBytes Make() {
-    SavedBytes made;
-    made.m_block = new Block();
-    return made;
-  }
-  explicit operator bool() const { return m_block != nullptr; }
-  // No one else holds these bytes: they may be changed anywhere.
-  bool Unshared() const { return m_block != nullptr && m_block->holders.load(std::memory_order_acquire) == 1; }
-  std::string& Bytes() const { return m_block->bytes; }
-
- private:
-  struct Block {
-    std::string bytes;
-    std::atomic<std::size_t> holders{1};
-  };
-  Block* m_block = nullptr;
-};
-
-// The file of one save: the frame (the prologue, each model's head and
-// tail, the end), and each model's messages as a run of its pieces.
-class SavedForm {
- public:
-  // frame[frameAt, frameAt + frameSize), then pieces[0, piecesSize).
-  struct Part {
-    std::size_t frameAt = 0;
-    std::size_t frameSize = 0;
-    SavedBytes pieces;
-    std::size_t piecesSize = 0;
-  };
-  std::string frame;
-  std::vector<Part> parts;
-
-  // write(view) for each piece of the file in order; the first non-zero
-  // result ends it and is returned.
-  template <class Write>
-  int ForEach(Write write) const {
-    for (const Part& part : parts) {
-      if (const int rc = write(std::string_view(frame.data() + part.frameAt, part.frameSize))) return rc;
-      if (part.piecesSize == 0) continue;
-      if (const int rc = write(std::string_view(part.pieces.Bytes().data(), part.piecesSize))) return rc;
-    }
-    return 0;
-  }
-};
-
 // What a save keeps for the next: each message's record as it was written
 // and where its piece is. A model's pieces are appended to its run and
 // never changed while a document holds them, so a save writes the run as
 // it stands and copies nothing. It travels with the document's tree, so a
 // logger whose document was replaced starts afresh.
-class SavedLog final : public TreeAttachment {
+class SavedLog final : public SavedState {
  public:
   // The file's bytes for models, exactly as the rebuild's save writes them.
   SavedForm Write(const CLogModels& models);
@@ -118,11 +54,10 @@ class SavedLog final : public TreeAttachment {
 // The SavedLog that document's tree carries, or a new one.
 std::unique_ptr<SavedLog> TakeSavedLog(CXMLDOMDocument2& document);
 
-// Makes the fresh document stand for bytes: its declaration, stylesheet
-// instruction and root as the rebuild makes them, the rest built from the
-// bytes on first look. It then carries saved for the next save. Returns
-// the root element; an empty one, changing nothing, when the document is
-// no fresh one of the engine.
+// Makes the fresh document stand for the form as the rebuild would have
+// built it (see StandForSavedForm); saved goes with it for the next save.
+// Returns the root element; an empty one, changing nothing, when the
+// document is no fresh one of the engine.
 CXMLDOMElement StandFor(CXMLDOMDocument2& document, SavedForm form, std::unique_ptr<SavedLog>& saved);
 
 // The declaration's and the stylesheet instruction's data.

@@ -2,6 +2,7 @@
 
 #include "log/own_operations.h"
 #include "log/saved_log.h"
+#include "log/text_records.h"
 
 #include <memory>
 #include <string>
@@ -103,7 +104,25 @@ int XMLLogger::LoadLogs() {
   // A fresh document drops text that is only white space; a message of
   // blanks must read back as it was written.
   if (m_Document) m_Document.SetPreserveWhiteSpace(TRUE);
-  if (!Load(GetXMLFileName(), false)) return FALSE;
+  // Every reader the load reaches is the library's own: nobody sees the
+  // tree being walked, so the records are read straight from the text as
+  // it loads, and the document builds its tree when first looked at.
+  using kelmshore::detail::OwnOperations;
+  if (OwnOperations(*this, &XMLLogger::Init, &XMLLogger::Load, &XMLLogger::ReadDocumentElement,
+                    &XMLLogger::ReadModelNode, &XMLLogger::ReadErrorsNode, &XMLLogger::ReadErrorNode)) {
+    kelmshore::detail::TextRecords records(m_Models.m_List, &XMLProcessor::GetLongValue);
+    const kelmshore::detail::LogTextRead read(m_Document, records);
+    const int loaded = Load(GetXMLFileName(), false);
+    if (read.Done()) {
+      if (records.LastModel() != nullptr) m_posCurrentModel = records.LastModel();
+      return records.RootIsModels() ? TRUE : FALSE;
+    }
+    // Not of the plain kind: the tree was built, and is read as always.
+    records.Drop();
+    if (!loaded) return FALSE;
+  } else if (!Load(GetXMLFileName(), false)) {
+    return FALSE;
+  }
   CXMLDOMElement root = m_Document.GetDocumentElement();
   return ReadDocumentElement(root);
 }

@@ -17,6 +17,9 @@ inline constexpr IID kNodeCoreId = {0x6B3C52E1, 0x0A47, 0x4F0E, {0x9C, 0x21, 0x5
 // Asks an engine document for its current tree as it stands, without
 // building what the tree defers (no reference is taken).
 inline constexpr IID kDocumentTreeId = {0x6B3C52E2, 0x0A47, 0x4F0E, {0x9C, 0x21, 0x5D, 0x88, 0x40, 0x1B, 0x7E, 0x33}};
+// Asks an engine document for where to put the reader (loaded_form.h) that
+// its next load hands the text to: a TextReader** (no reference is taken).
+inline constexpr IID kTextReaderId = {0x6B3C52E3, 0x0A47, 0x4F0E, {0x9C, 0x21, 0x5D, 0x88, 0x40, 0x1B, 0x7E, 0x33}};
 
 // Each interface's published id and the one it derives from. The library's
 // own declarations name them; for the SDK's they are listed here (its

@@ -4,6 +4,7 @@
 #include "platform/file_name_text.h"
 #include "platform/file_replace.h"
 #include "xml/declaration.h"
+#include "xml/loaded_form.h"
 #include "xml/namespaces.h"
 #include "xml/node_objects.h"
 #include "xml/parser.h"
@@ -12,6 +13,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace kelmshore::detail {
 namespace {
@@ -92,6 +94,10 @@ class DocumentObject final
       *object = m_tree;
       return S_OK;
     }
+    if (object != nullptr && iid == kTextReaderId) {
+      *object = &m_reader;
+      return S_OK;
+    }
     return CountedObject::QueryInterface(iid, object);
   }
 
@@ -150,6 +156,17 @@ class DocumentObject final
     FileBytes bytes;
     const int rc = ReadWholeFile(FileNameFromUtf8(path), bytes);
     if (rc != 0) return Loaded(ParseOutcome{nullptr, static_cast<long>(0x800C0005L), "the file could not be read", {}}, loaded);
+    // A reader set for this load that took the whole text leaves the tree
+    // to be built from the bytes when first looked at.
+    if (TextReader* reader = std::exchange(m_reader, nullptr)) {
+      std::string_view text;
+      std::string readAs;
+      if (Utf8AsRead(bytes, text, readAs) && reader->Read(text, readAs, m_preserveWhiteSpace)) {
+        Tree* deferred = Tree::Create();
+        deferred->Defer(DeferredLoad(std::move(bytes), m_preserveWhiteSpace));
+        return Loaded(ParseOutcome{deferred, 0, {}, {}}, loaded);
+      }
+    }
     return Loaded(ParseDocument(bytes, m_preserveWhiteSpace), loaded);
   }
   HRESULT KELMSHORE_COM_CALL loadXML(ComText xml, VARIANT_BOOL* loaded) override {
@@ -281,6 +298,7 @@ class DocumentObject final
   }
 
   Tree* m_tree;
+  TextReader* m_reader = nullptr;  // for the next load only
   char* m_saveBuffer = nullptr;  // in m_tree's arena, so it goes with the tree
   bool m_async = true;
   bool m_preserveWhiteSpace = false;

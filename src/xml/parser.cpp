@@ -65,7 +65,24 @@ bool NamesUtf16(std::string_view declared, std::string_view charset) {
 }
 
 
+// A UTF-8 mark is stepped over, not erased: the bytes stay where they were read.
+bool StepOverUtf8Mark(std::string_view& bytes) {
+  const bool marked = bytes.size() >= 3 && std::memcmp(bytes.data(), "\xEF\xBB\xBF", 3) == 0;
+  if (marked) bytes.remove_prefix(3);
+  return marked;
+}
+
 }  // namespace
+
+bool Utf8AsRead(const FileBytes& file, std::string_view& text, std::string& encoding) {
+  std::string_view bytes(file.Data(), file.Size());
+  if (Utf16CharsetOf(bytes) != nullptr) return false;
+  StepOverUtf8Mark(bytes);
+  encoding = DeclaredEncodingOf(bytes);
+  if (!IsUtf8Name(encoding)) return false;
+  text = bytes;
+  return true;
+}
 
 ParseOutcome ParseUtf8Document(std::string& text, bool preserveWhiteSpace) {
   return ParseMarkup(text, preserveWhiteSpace, nullptr);
@@ -82,11 +99,9 @@ ParseOutcome ParseDocument(FileBytes& file, bool preserveWhiteSpace) {
     }
     return ParseMarkup(utf8, preserveWhiteSpace, nullptr);
   }
-  // A UTF-8 mark is stepped over, not erased: the bytes stay where they were read.
-  const bool utf8Mark = bytes.size() >= 3 && std::memcmp(bytes.data(), "\xEF\xBB\xBF", 3) == 0;
-  if (utf8Mark) bytes.remove_prefix(3);
-  const std::string encoding = DeclaredEncodingOf(bytes);
-  if (IsUtf8Name(encoding)) return ParseMarkup(bytes, preserveWhiteSpace, &encoding);
+  std::string encoding;
+  const bool utf8Mark = StepOverUtf8Mark(bytes);
+  if (Utf8AsRead(file, bytes, encoding)) return ParseMarkup(bytes, preserveWhiteSpace, &encoding);
   if (utf8Mark) return Failure("the declared encoding contradicts the UTF-8 byte order mark");
   if (!IsEncodingName(encoding) || DecodeToUtf8(encoding, bytes, utf8) != 0) {
     return Failure("the encoding is not supported");

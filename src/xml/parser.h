@@ -57,6 +57,10 @@ class FileBytes {
   std::size_t m_size = 0;
 };
 
+// True when ParseDocument parses file's bytes as they are, as UTF-8: text
+// is then what it parses (past a mark), and encoding what the declaration
+// names, which the parse checks the declaration against.
+bool Utf8AsRead(const FileBytes& file, std::string_view& text, std::string& encoding);
 // The bytes of a file (any encoding its declaration names); UTF-8 is parsed where it was read.
 ParseOutcome ParseDocument(FileBytes& file, bool preserveWhiteSpace);
 // Text that is UTF-8 already, whatever a declaration in it says.

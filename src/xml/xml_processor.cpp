@@ -4,6 +4,7 @@
 
 #include "platform/current_directory.h"
 #include "platform/path.h"
+#include "xml/log_access.h"
 #include "xml/narrow_text.h"
 #include "xml/node_objects.h"
 
@@ -99,6 +100,21 @@ CXMLDOMElement WrapNew(NodeCore* element) {
 }
 
 }  // namespace
+
+namespace kelmshore::detail {
+
+bool AppendTextElement(CXMLDOMDocument2& document, CXMLDOMElement& current, const char* name, const char* text) {
+  const BuildPlace place = BuildPlaceOf(document, current);
+  if (place.tree == nullptr || !place.ParentTakesNewNodes()) return false;
+  NodeCore* element = NewElementFromNarrow(*place.tree, name);
+  if (element == nullptr) return false;
+  AppendNew(place.parent, element);
+  AppendNew(element, NewTextFromNarrow(*place.tree, text));
+  place.tree->Changed();
+  return true;
+}
+
+}  // namespace kelmshore::detail
 
 XMLProcessor::XMLProcessor() = default;
 XMLProcessor::XMLProcessor(const XMLProcessor& other) = default;

@@ -1,7 +1,8 @@
 // A logger as the product's programs derive one: it sets the file name and
 // lets tests look at its models. Built with KELMSHORE_TEST_REBUILD_SAVE it
-// also replaces a writer operation (changing nothing), so that the same
-// suites run over the save that rebuilds the document.
+// also replaces a writer and a reader operation (changing nothing), so that
+// the same suites run over the save that rebuilds the document and the load
+// that reads the built tree.
 #pragma once
 
 #include <kelmshore/log/xml_logger.h>
@@ -25,6 +26,7 @@ class TestLogger : public XMLLogger {
 
  protected:
   int CreateErrorNode(CXMLDOMNode& node, CLogError* error) override { return XMLLogger::CreateErrorNode(node, error); }
+  int ReadErrorNode(CXMLDOMNode& node, CLogError& error) override { return XMLLogger::ReadErrorNode(node, error); }
 #endif
 };
 
