@@ -263,10 +263,8 @@ class LogTextScanner {
       if (Left() < 2) return false;
       if (m_at[1] == '/') {
         if (!ReadEndTag()) return false;
-      } else if (m_at[1] == '?' || m_at[1] == '!') {
-        return false;
-      } else if (!ReadStartTag()) {
-        return false;
+      } else if (m_at[1] == '?' || m_at[1] == '!' || !ReadStartTag()) {
+        return false;  // an instruction or comment inside the root is the parser's
       }
     }
     return true;

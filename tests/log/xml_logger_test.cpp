@@ -143,7 +143,7 @@ class TaggingLogger : public TestLogger {
   }
   int ReadErrorNode(CXMLDOMNode& node, CLogError& error) override {
     ++errorNodesRead;
-    return XMLLogger::ReadErrorNode(node, error);
+    return TestLogger::ReadErrorNode(node, error);
   }
 };
 
@@ -173,7 +173,7 @@ class PrefillingLogger : public TestLogger {
     error.m_nType = 7;
     error.m_nLevel = 8;
     error.m_strDescription = "preset";
-    return XMLLogger::ReadErrorNode(node, error);
+    return TestLogger::ReadErrorNode(node, error);
   }
 };
 
