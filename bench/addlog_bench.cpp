@@ -84,7 +84,8 @@ void AddLogTinyxml2(benchmark::State& state, long messages, Folder folder) {
       AddNumber(document, error, "Level", 3);
       AddText(document, error, "Description", kDescription);
     }
-    if (document.SaveFile(temp.c_str(), true) != tinyxml2::XML_SUCCESS) throw std::runtime_error("tinyxml2 save failed");
+    if (document.SaveFile(temp.c_str(), true) != tinyxml2::XML_SUCCESS)
+      throw std::runtime_error("tinyxml2 save failed");
     Rename(temp, path);
   }
   std::remove(path.c_str());
@@ -120,14 +121,17 @@ using Case = void (*)(benchmark::State&, long, Folder);
 }  // namespace
 
 void RegisterAddLog() {
-  const std::pair<const char*, Case> cases[] = {
-      {"kelmshore", AddLogKelmshore}, {"pugixml", AddLogPugixml}, {"tinyxml2", AddLogTinyxml2}, {"bound", AddLogBound},
-      {"copies", AddLogCopies}};
+  const std::pair<const char*, Case> cases[] = {{"kelmshore", AddLogKelmshore},
+                                                {"pugixml", AddLogPugixml},
+                                                {"tinyxml2", AddLogTinyxml2},
+                                                {"bound", AddLogBound},
+                                                {"copies", AddLogCopies}};
   for (Folder folder : {kTmpfs, kDisk}) {
     for (long messages : {100L, 1000L, 10000L}) {
       for (const auto& [peer, run] : cases) {
         if (run == AddLogCopies && folder == kDisk) continue;  // writes nothing
-        const std::string name = std::string("addlog/") + peer + "/" + std::to_string(messages) + "/" + FolderLabel(folder);
+        const std::string name = std::string("addlog/") + peer + "/" + std::to_string(messages) + "/" +
+                                 FolderLabel(folder);
         benchmark::RegisterBenchmark(name.c_str(), run, messages, folder)->Unit(benchmark::kMicrosecond);
       }
     }

@@ -114,7 +114,8 @@ void RunBound(benchmark::State& state, long messages) {
     for (long i = 0; i < messages; ++i) {
       const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
       if (fd < 0) throw std::runtime_error("cannot create " + temp);
-      iovec parts[3] = {{const_cast<char*>(heads[static_cast<std::size_t>(i)].data()), heads[static_cast<std::size_t>(i)].size()},
+      iovec parts[3] = {{const_cast<char*>(heads[static_cast<std::size_t>(i)].data()),
+                         heads[static_cast<std::size_t>(i)].size()},
                         {pieces.data(), ends[static_cast<std::size_t>(i)]},
                         {const_cast<char*>(kTail), sizeof kTail - 1}};
       const ssize_t size = static_cast<ssize_t>(parts[0].iov_len + parts[1].iov_len + parts[2].iov_len);

@@ -86,7 +86,9 @@ std::filesystem::path RegisterDemoCompanion(const std::filesystem::path& demo) {
   const std::string text =
       "Windows Registry Editor Version 5.00\r\n\r\n"
       "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quarnel\\Lindqvart\\{3E8B5A60-2F1D-4C97-B6E4-91D0C7A2F358}]\r\n"
-      "\"ApplicationPath\"=\"" + RegistryText(program.string()) + "\"\r\n"
+      "\"ApplicationPath\"=\"" +
+      RegistryText(program.string()) +
+      "\"\r\n"
       "\"Version\"=\"10.9.0.1200\"\r\n";
   std::string problem;
   const bool written =
@@ -119,9 +121,10 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(demo, error);
     ::setenv("XDG_DATA_HOME", demo.c_str(), 1);
     registration = RegisterDemoCompanion(demo);
-    std::printf("Demo mode: application data and registry store under %s\n(pass --real for your own folders and "
-                "the machine's registry)\n\n",
-                demo.c_str());
+    std::printf(
+        "Demo mode: application data and registry store under %s\n(pass --real for your own folders and "
+        "the machine's registry)\n\n",
+        demo.c_str());
   }
   PrintFolders();
 

@@ -177,7 +177,8 @@ void TextRecords::End() {
         break;
       }
       long value = 0;
-      if (!kelmshore::detail::PlainDecimal(text, value)) value = m_longValue(NarrowOf(text), ErrorFieldDefault(open.field));
+      if (!kelmshore::detail::PlainDecimal(text, value))
+        value = m_longValue(NarrowOf(text), ErrorFieldDefault(open.field));
       (open.field == 0 ? m_error->m_nType : m_error->m_nLevel) = ClampedInt(value);
       break;
     }

@@ -60,9 +60,9 @@ int XMLLogger::CreateModelsNode(CXMLDOMNode& node, CLogModels* models) {
   // The copy keeps a derived operation's changes to what it is given, or to
   // m_Models while it runs, from what is written next; where every operation
   // that writes a model is the library's own, nobody can tell it is missing.
-  const bool own = kelmshore::detail::OwnOperations(
-      *this, &XMLLogger::CreateModelNode, &XMLLogger::CreateErrorsNode, &XMLLogger::CreateErrorNode,
-      &XMLLogger::CreateElement, &XMLLogger::CreateTextElement, &XMLLogger::CreateTextElementLong);
+  const bool own = kelmshore::detail::OwnOperations(*this, &XMLLogger::CreateModelNode, &XMLLogger::CreateErrorsNode,
+                                                    &XMLLogger::CreateErrorNode, &XMLLogger::CreateElement,
+                                                    &XMLLogger::CreateTextElement, &XMLLogger::CreateTextElementLong);
   for (POSITION pos = models->m_List.GetHeadPosition(); pos != nullptr;) {
     if (own) {
       CreateModelNode(node, &models->m_List.GetNext(pos));

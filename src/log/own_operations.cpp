@@ -29,8 +29,8 @@ const void* ThroughStub(const void* code) {
 #if defined(__x86_64__)
     const unsigned char* pointer = at + 6 + displacement;  // relative to the next instruction
 #else
-    const unsigned char* pointer = reinterpret_cast<const unsigned char*>(static_cast<std::uintptr_t>(
-        static_cast<std::uint32_t>(displacement)));
+    const unsigned char* pointer =
+        reinterpret_cast<const unsigned char*>(static_cast<std::uintptr_t>(static_cast<std::uint32_t>(displacement)));
 #endif
     const void* next;
     std::memcpy(&next, pointer, sizeof next);

@@ -1,6 +1,5 @@
 #include "log/saved_log.h"
 
-
 #include <charconv>
 #include <cstring>
 #include <string_view>

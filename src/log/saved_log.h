@@ -32,7 +32,7 @@ class SavedLog final : public SavedState {
   struct Piece {
     int type = 0;
     int level = 0;
-    bool kept = false;  // the record was portable ASCII: its piece reads alike in every code page
+    bool kept = false;       // the record was portable ASCII: its piece reads alike in every code page
     std::size_t textAt = 0;  // the record's description, in m_texts
     std::size_t textSize = 0;
     std::size_t at = 0;  // in the model's run

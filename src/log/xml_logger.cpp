@@ -47,7 +47,8 @@ XMLLogger& XMLLogger::operator=(const XMLLogger& other) {
   XMLProcessor::operator=(other);
   m_strXMLFileName = other.m_strXMLFileName;
   m_Models = other.m_Models;
-  const INT_PTR current = other.m_posCurrentModel != nullptr ? IndexOf(other.m_Models.m_List, other.m_posCurrentModel) : -1;
+  const INT_PTR current = other.m_posCurrentModel != nullptr ? IndexOf(other.m_Models.m_List, other.m_posCurrentModel)
+                                                             : -1;
   m_posCurrentModel = current >= 0 ? m_Models.m_List.FindIndex(current) : nullptr;
   return *this;
 }

@@ -42,7 +42,6 @@ int ForEachChar(const std::string& s, int start, Visit visit) {
   return -1;
 }
 
-
 }  // namespace
 
 CString::CString() = default;
@@ -138,9 +137,8 @@ int CString::Find(const char* sub, int start) const {
   if (sub == nullptr || start > GetLength()) return -1;
   const std::size_t subLength = std::strlen(sub);
   if (subLength == 0) return start < 0 ? 0 : start;
-  return ForEachChar(m_bytes, start, [&](std::size_t i, std::size_t) {
-    return m_bytes.compare(i, subLength, sub, subLength) == 0;
-  });
+  return ForEachChar(m_bytes, start,
+                     [&](std::size_t i, std::size_t) { return m_bytes.compare(i, subLength, sub, subLength) == 0; });
 }
 int CString::ReverseFind(char ch) const {
   int last = -1;
@@ -189,9 +187,7 @@ int CString::Compare(const char* other) const { return std::strcmp(m_bytes.c_str
 int CString::CompareNoCase(const char* other) const {
   return kelmshore::detail::CompareNoCase(m_bytes.c_str(), other != nullptr ? other : "");
 }
-int CString::Collate(const char* other) const {
-  return std::strcoll(m_bytes.c_str(), other != nullptr ? other : "");
-}
+int CString::Collate(const char* other) const { return std::strcoll(m_bytes.c_str(), other != nullptr ? other : ""); }
 
 CString& CString::MakeUpper() {
   kelmshore::detail::ChangeCase(m_bytes, true);

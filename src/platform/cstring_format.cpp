@@ -135,15 +135,11 @@ void FormatInto(std::string& out, const char* format, const FormatArg* list, std
     ++p;
     switch (conversion) {
       case 'd':
-      case 'i':
-        AppendConversion(out, spec + "lld", AsSigned(args.Next()));
-        break;
+      case 'i': AppendConversion(out, spec + "lld", AsSigned(args.Next())); break;
       case 'u':
       case 'o':
       case 'x':
-      case 'X':
-        AppendConversion(out, spec + "ll" + conversion, AsUnsigned(args.Next()));
-        break;
+      case 'X': AppendConversion(out, spec + "ll" + conversion, AsUnsigned(args.Next())); break;
       case 'f':
       case 'F':
       case 'e':
@@ -151,15 +147,9 @@ void FormatInto(std::string& out, const char* format, const FormatArg* list, std
       case 'g':
       case 'G':
       case 'a':
-      case 'A':
-        AppendConversion(out, spec + conversion, AsDouble(args.Next()));
-        break;
-      case 'c':
-        AppendConversion(out, spec + 'c', static_cast<int>(AsSigned(args.Next())));
-        break;
-      case 's':
-        AppendConversion(out, spec + 's', AsText(args.Next()));
-        break;
+      case 'A': AppendConversion(out, spec + conversion, AsDouble(args.Next())); break;
+      case 'c': AppendConversion(out, spec + 'c', static_cast<int>(AsSigned(args.Next()))); break;
+      case 's': AppendConversion(out, spec + 's', AsText(args.Next())); break;
       case 'p': {
         const FormatArg* a = args.Next();
         AppendConversion(out, spec + 'p',

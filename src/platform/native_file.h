@@ -29,7 +29,7 @@ struct FileOpenRequest {
   bool create = false;    // create it when missing
   bool truncate = false;  // cut it to zero length, once the lock is held
   FileShare share = FileShare::None;
-  bool inherit = false;   // handed to child processes
+  bool inherit = false;  // handed to child processes
 };
 
 // Opening a folder fails. A lock conflict gives the code IsSharingViolation accepts.

@@ -3,10 +3,10 @@
 #pragma once
 
 #if defined(_WIN32)
-#  include <windef.h>
-#  include <winerror.h>
+#include <windef.h>
+#include <winerror.h>
 #else
-#  include <cerrno>
+#include <cerrno>
 #endif
 
 namespace kelmshore::detail {
@@ -36,7 +36,7 @@ inline constexpr int kErrorAlreadyExists = EEXIST;
 inline constexpr int kErrorDiskFull = ENOSPC;
 inline constexpr int kErrorDeviceIo = EIO;
 inline constexpr int kErrorSharingViolation = EWOULDBLOCK;  // the file lock that stands in for sharing modes
-inline constexpr int kErrorNotOwnLockFile = EPERM;  // a lock file that is not the caller's to lock
+inline constexpr int kErrorNotOwnLockFile = EPERM;          // a lock file that is not the caller's to lock
 #endif
 
 }  // namespace kelmshore::detail

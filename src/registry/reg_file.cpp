@@ -283,7 +283,8 @@ std::vector<RegKeyChange> ParseRegFile(std::string_view bytes, std::vector<RegFi
   } else if (header == kHeaderVersion5) {
     format = Format::Version5;
   } else {
-    if (skipped != nullptr) skipped->push_back({first + 1, "the file does not start with REGEDIT4 or " + std::string(kHeaderVersion5)});
+    if (skipped != nullptr)
+      skipped->push_back({first + 1, "the file does not start with REGEDIT4 or " + std::string(kHeaderVersion5)});
     return {};
   }
   return Parser(std::move(lines), first + 1, format, skipped).Run();

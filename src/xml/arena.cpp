@@ -15,7 +15,8 @@ constexpr std::size_t kFirstBlockSize = 1000;
 // Bigger blocks held a piece of their own; up to this size one is kept for
 // the next tree (a save's buffer is such a piece).
 constexpr std::size_t kMaxKeptSize = 2 * kMaxBlockSize;
-constexpr std::size_t kHeader = alignof(std::max_align_t) > 2 * sizeof(void*) ? alignof(std::max_align_t) : 2 * sizeof(void*);
+constexpr std::size_t kHeader = alignof(std::max_align_t) > 2 * sizeof(void*) ? alignof(std::max_align_t)
+                                                                              : 2 * sizeof(void*);
 }  // namespace
 
 Arena::~Arena() {

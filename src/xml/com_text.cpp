@@ -105,8 +105,7 @@ std::string FileNameUtf8Of(BSTR name) {
 
 #else
 
-Utf8Of::Utf8Of(ComText text)
-    : m_text(text), m_view(text == nullptr ? std::string_view() : std::string_view(text)) {}
+Utf8Of::Utf8Of(ComText text) : m_text(text), m_view(text == nullptr ? std::string_view() : std::string_view(text)) {}
 
 HRESULT GiveString(std::string_view utf8, BSTR* out) {
   if (out == nullptr) return E_POINTER;

@@ -12,10 +12,10 @@ namespace kelmshore::detail {
 
 #if defined(_WIN32)
 using ComText = BSTR;  // an input string of an SDK interface
-#  define KELMSHORE_COM_CALL STDMETHODCALLTYPE
+#define KELMSHORE_COM_CALL STDMETHODCALLTYPE
 #else
 using ComText = const char*;
-#  define KELMSHORE_COM_CALL
+#define KELMSHORE_COM_CALL
 #endif
 
 // An input string as the engine's UTF-8: c_str() is null for null, View()

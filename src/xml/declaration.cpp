@@ -45,7 +45,8 @@ void AppendMarkup(const NodeCore* node, std::string& markup) {
   switch (node->type) {
     case NODE_ELEMENT:
       markup.append(NameOf(node)).push_back('\n');
-      for (const NodeCore* a = FirstAttribute(node); a != nullptr; a = a->next) markup.append(NameOf(a)).push_back('\n');
+      for (const NodeCore* a = FirstAttribute(node); a != nullptr; a = a->next)
+        markup.append(NameOf(a)).push_back('\n');
       break;
     case NODE_COMMENT:
     case NODE_CDATA_SECTION: markup.append(ValueOf(node)).push_back('\n'); break;
@@ -100,7 +101,8 @@ bool SplitDeclaration(std::string_view data, DeclarationParts& parts) {
 
 bool MarkupFitsEncoding(const NodeCore* document, const std::string& encoding) {
   // What the serializer writes around names and values, whatever the document.
-  std::string markup = "<?xml version=\"1.0\" encoding='_.-'?><!-- --><![CDATA[]]></a>&amp;&lt;&gt;&quot;&#0123456789;\t\r\n";
+  std::string markup =
+      "<?xml version=\"1.0\" encoding='_.-'?><!-- --><![CDATA[]]></a>&amp;&lt;&gt;&quot;&#0123456789;\t\r\n";
   // Depth first without recursion, as the serializer walks.
   const NodeCore* at = FirstChild(document);
   while (at != nullptr) {
@@ -116,8 +118,7 @@ bool MarkupFitsEncoding(const NodeCore* document, const std::string& encoding) {
   std::string encoded;
   std::string back;
   // A character the encoding lacks comes back as the reference written for it.
-  return EncodeFromUtf8(encoding, markup, encoded) == 0 && DecodeToUtf8(encoding, encoded, back) == 0 &&
-         back == markup;
+  return EncodeFromUtf8(encoding, markup, encoded) == 0 && DecodeToUtf8(encoding, encoded, back) == 0 && back == markup;
 }
 
 }  // namespace kelmshore::detail

@@ -74,8 +74,7 @@ class ParseErrorObject final : public CountedObject<IXMLDOMParseError, ParseErro
   ParsePosition m_position;
 };
 
-class DocumentObject final
-    : public CountedObject<IXMLDOMDocument2, DocumentSurface<NodeMethods<IXMLDOMDocument2>>> {
+class DocumentObject final : public CountedObject<IXMLDOMDocument2, DocumentSurface<NodeMethods<IXMLDOMDocument2>>> {
  public:
   DocumentObject() : m_tree(Tree::Create()) { m_tree->SetDocument(this); }
 
@@ -155,7 +154,8 @@ class DocumentObject final
   HRESULT LoadPath(std::string_view path, VARIANT_BOOL* loaded) {
     FileBytes bytes;
     const int rc = ReadWholeFile(FileNameFromUtf8(path), bytes);
-    if (rc != 0) return Loaded(ParseOutcome{nullptr, static_cast<long>(0x800C0005L), "the file could not be read", {}}, loaded);
+    if (rc != 0)
+      return Loaded(ParseOutcome{nullptr, static_cast<long>(0x800C0005L), "the file could not be read", {}}, loaded);
     // A reader set for this load that took the whole text leaves the tree
     // to be built from the bytes when first looked at.
     if (TextReader* reader = std::exchange(m_reader, nullptr)) {
@@ -218,7 +218,9 @@ class DocumentObject final
     m_async = async != VARIANT_FALSE;
     return S_OK;
   }
-  HRESULT KELMSHORE_COM_CALL get_preserveWhiteSpace(VARIANT_BOOL* preserve) override { return GiveFlag(m_preserveWhiteSpace, preserve); }
+  HRESULT KELMSHORE_COM_CALL get_preserveWhiteSpace(VARIANT_BOOL* preserve) override {
+    return GiveFlag(m_preserveWhiteSpace, preserve);
+  }
   HRESULT KELMSHORE_COM_CALL put_preserveWhiteSpace(VARIANT_BOOL preserve) override {
     m_preserveWhiteSpace = preserve != VARIANT_FALSE;
     return S_OK;
@@ -299,7 +301,7 @@ class DocumentObject final
 
   Tree* m_tree;
   TextReader* m_reader = nullptr;  // for the next load only
-  char* m_saveBuffer = nullptr;  // in m_tree's arena, so it goes with the tree
+  char* m_saveBuffer = nullptr;    // in m_tree's arena, so it goes with the tree
   bool m_async = true;
   bool m_preserveWhiteSpace = false;
   long m_errorCode = 0;

@@ -78,7 +78,7 @@ class VariantHolder {
     const kelmshore::detail::NarrowToUtf8 utf8(text, kind);
     m_value.vt = VT_BSTR;
     m_value.bstrVal = kind == kelmshore::detail::NarrowKind::FileName ? kelmshore::detail::NewComFileName(utf8.View())
-                                                                       : kelmshore::detail::NewComText(utf8.View());
+                                                                      : kelmshore::detail::NewComText(utf8.View());
   }
 #endif
   ~VariantHolder() { VariantClear(&m_value); }
@@ -244,7 +244,8 @@ template <class T>
 CXMLDOMNode CXMLDOMNodeCalls<T>::SelectSingleNode(LPCTSTR query) {
   T* node = Held(*this);
   const ComIn utf8 = In(query);
-  return GetObject<CXMLDOMNode, IXMLDOMNode>([&](IXMLDOMNode** out) { return node->selectSingleNode(utf8.c_str(), out); });
+  return GetObject<CXMLDOMNode, IXMLDOMNode>(
+      [&](IXMLDOMNode** out) { return node->selectSingleNode(utf8.c_str(), out); });
 }
 
 template class CXMLDOMNodeCalls<IXMLDOMNode>;
@@ -293,7 +294,8 @@ template class CXMLDOMCharacterDataCalls<IXMLDOMCDATASection>;
 template <class T>
 CXMLDOMElement CXMLDOMDocumentCalls<T>::GetDocumentElement() {
   T* document = Held(*this);
-  return GetObject<CXMLDOMElement, IXMLDOMElement>([&](IXMLDOMElement** out) { return document->get_documentElement(out); });
+  return GetObject<CXMLDOMElement, IXMLDOMElement>(
+      [&](IXMLDOMElement** out) { return document->get_documentElement(out); });
 }
 
 template <class T>
@@ -308,7 +310,8 @@ template <class T>
 CXMLDOMText CXMLDOMDocumentCalls<T>::CreateTextNode(LPCTSTR text) {
   T* document = Held(*this);
   const ComIn utf8 = In(text);
-  return GetObject<CXMLDOMText, IXMLDOMText>([&](IXMLDOMText** out) { return document->createTextNode(utf8.c_str(), out); });
+  return GetObject<CXMLDOMText, IXMLDOMText>(
+      [&](IXMLDOMText** out) { return document->createTextNode(utf8.c_str(), out); });
 }
 
 template <class T>
@@ -332,10 +335,9 @@ CXMLDOMProcessingInstruction CXMLDOMDocumentCalls<T>::CreateProcessingInstructio
   T* document = Held(*this);
   const ComIn target8 = In(target);
   const ComIn data8 = In(data);
-  return GetObject<CXMLDOMProcessingInstruction, IXMLDOMProcessingInstruction>(
-      [&](IXMLDOMProcessingInstruction** out) {
-        return document->createProcessingInstruction(target8.c_str(), data8.c_str(), out);
-      });
+  return GetObject<CXMLDOMProcessingInstruction, IXMLDOMProcessingInstruction>([&](IXMLDOMProcessingInstruction** out) {
+    return document->createProcessingInstruction(target8.c_str(), data8.c_str(), out);
+  });
 }
 
 #if defined(_WIN32)
@@ -613,14 +615,14 @@ CString CXMLDOMParseError::GetSrcText() {
 
 // ---- Special members, the same for every wrapper class
 
-#define KELMSHORE_XML_WRAPPER_SPECIALS(Class, Interface, Base)                                       \
-  Class::Class() = default;                                                                      \
-  Class::Class(Interface* pointer, int addRef) : Base<Interface>(pointer, addRef) {}                 \
-  Class::Class(const Class& other) = default;                                                    \
-  Class::~Class() = default;                                                                     \
-  Class& Class::operator=(const Class& other) {                                                  \
-    CInterfaceCallingWrapper<Interface>::operator=(other);                                       \
-    return *this;                                                                                \
+#define KELMSHORE_XML_WRAPPER_SPECIALS(Class, Interface, Base)                       \
+  Class::Class() = default;                                                          \
+  Class::Class(Interface* pointer, int addRef) : Base<Interface>(pointer, addRef) {} \
+  Class::Class(const Class& other) = default;                                        \
+  Class::~Class() = default;                                                         \
+  Class& Class::operator=(const Class& other) {                                      \
+    CInterfaceCallingWrapper<Interface>::operator=(other);                           \
+    return *this;                                                                    \
   }
 
 KELMSHORE_XML_WRAPPER_SPECIALS(CXMLDOMNode, IXMLDOMNode, CXMLDOMNodeCalls)

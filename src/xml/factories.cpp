@@ -17,9 +17,9 @@ Wrapper CreateDocument(const CLSID& classId, IUnknown* outer, unsigned long cont
 }  // namespace
 
 // The factory classes hold nothing; their assignments have nothing to copy.
-#define KELMSHORE_XML_FACTORY_CLASS(Class, ClassId)                              \
-  Class& Class::operator=(const Class&) { return *this; }                        \
-  Class& Class::operator=(Class&&) { return *this; }                             \
+#define KELMSHORE_XML_FACTORY_CLASS(Class, ClassId)       \
+  Class& Class::operator=(const Class&) { return *this; } \
+  Class& Class::operator=(Class&&) { return *this; }      \
   const CLSID& Class::GetClassId() { return ClassId; }
 
 KELMSHORE_XML_FACTORY_CLASS(CDOMDocument60Class, kelmshore::detail::kDOMDocument60Id)

@@ -44,7 +44,9 @@ class ElementName {
 
   // literal is ASCII letters: the same bytes match in every code page, and
   // a portable name equals it ignoring case only at the same length.
-  bool Is(std::string_view literal) const { return (m_narrow == nullptr && IsWrittenAs(literal)) || IsOtherwise(literal); }
+  bool Is(std::string_view literal) const {
+    return (m_narrow == nullptr && IsWrittenAs(literal)) || IsOtherwise(literal);
+  }
 
   // The index of the first literal that Is accepts, or -1. No two literals
   // are equal ignoring case, so a name written as one of them is that one,

@@ -31,7 +31,10 @@ struct TreeDropper {
 class MarkupParser {
  public:
   MarkupParser(std::string_view text, bool preserveWhiteSpace, const std::string* readAs)
-      : m_text(text), m_at(text.data()), m_end(text.data() + text.size()), m_preserve(preserveWhiteSpace),
+      : m_text(text),
+        m_at(text.data()),
+        m_end(text.data() + text.size()),
+        m_preserve(preserveWhiteSpace),
         m_readAs(readAs) {}
 
   ParseOutcome Run() {
@@ -126,8 +129,8 @@ class MarkupParser {
     data.append(parts.version).push_back('"');
     if (!parts.encoding.empty()) data.append(" encoding=\"").append(parts.encoding).push_back('"');
     if (!parts.standalone.empty()) data.append(" standalone=\"").append(parts.standalone).push_back('"');
-    AppendNew(m_tree->Root(), NewLeaf(*m_tree, NODE_PROCESSING_INSTRUCTION, m_tree->Name("xml"),
-                                      m_tree->StoreText(data)));
+    AppendNew(m_tree->Root(),
+              NewLeaf(*m_tree, NODE_PROCESSING_INSTRUCTION, m_tree->Name("xml"), m_tree->StoreText(data)));
     return true;
   }
 
@@ -211,7 +214,8 @@ class MarkupParser {
       // Most runs between tags are indentation, seen through without a call.
       const char* open = m_at;
       while (open < m_end && IsXmlSpace(*open)) ++open;
-      if (open == m_end || *open != '<') open = static_cast<const char*>(std::memchr(open, '<', static_cast<std::size_t>(m_end - open)));
+      if (open == m_end || *open != '<')
+        open = static_cast<const char*>(std::memchr(open, '<', static_cast<std::size_t>(m_end - open)));
       if (open == nullptr) return Fail("the document ends inside an element");
       if (open != m_at) {
         if (!AddText(parent, std::string_view(m_at, static_cast<std::size_t>(open - m_at)))) return false;
@@ -465,7 +469,7 @@ class MarkupParser {
   const std::string* m_readAs;
   Tree* m_tree = nullptr;
   std::string m_reason;
-  std::string m_scratch;  // a text or value that references or line ends changed
+  std::string m_scratch;   // a text or value that references or line ends changed
   std::string m_repaired;  // one whose characters XML cannot hold became U+FFFD
   bool m_faulty = false;   // the text or value being decoded holds such a character
   std::vector<NodeCore*> m_open;

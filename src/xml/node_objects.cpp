@@ -22,9 +22,7 @@ std::string_view NodeNameOf(const NodeCore* node) {
 
 HRESULT GiveNode(NodeCore* node, IXMLDOMNode** out) { return GiveObject(InterfaceOf(node), out); }
 
-
 }  // namespace
-
 
 // ---- NodeMethods
 

@@ -64,7 +64,6 @@ bool NamesUtf16(std::string_view declared, std::string_view charset) {
   return false;
 }
 
-
 // A UTF-8 mark is stepped over, not erased: the bytes stay where they were read.
 bool StepOverUtf8Mark(std::string_view& bytes) {
   const bool marked = bytes.size() >= 3 && std::memcmp(bytes.data(), "\xEF\xBB\xBF", 3) == 0;

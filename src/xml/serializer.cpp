@@ -131,9 +131,7 @@ void AppendComment(Output& out, std::string_view text) {
 
 std::string_view PseudoAttribute(std::string_view data, std::string_view name);
 
-bool IsDeclaration(const NodeCore* node) {
-  return node->type == NODE_PROCESSING_INSTRUCTION && NameOf(node) == "xml";
-}
+bool IsDeclaration(const NodeCore* node) { return node->type == NODE_PROCESSING_INSTRUCTION && NameOf(node) == "xml"; }
 
 void AppendInstruction(Output& out, const NodeCore* node) {
   out.append("<?").append(NameOf(node));

@@ -102,7 +102,9 @@ inline Tree* TreeOf(const NodeCore* node) {
   if ((node->up & 1) != 0) return reinterpret_cast<Tree*>(node->up & ~std::uintptr_t{1});
   return AsContainer(ParentOf(node))->tree;
 }
-inline NodeCore* FirstChild(const NodeCore* node) { return IsContainer(node) ? AsContainer(node)->firstChild : nullptr; }
+inline NodeCore* FirstChild(const NodeCore* node) {
+  return IsContainer(node) ? AsContainer(node)->firstChild : nullptr;
+}
 inline NodeCore* LastChild(const NodeCore* node) { return IsContainer(node) ? AsContainer(node)->lastChild : nullptr; }
 
 // Element, instruction target, attribute: the name; empty for the rest.

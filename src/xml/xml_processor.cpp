@@ -84,8 +84,10 @@ BuildPlace BuildPlaceAround(NodeCore* element, CXMLDOMDocument2& document, CXMLD
   if (element == nullptr || element->type != NODE_ELEMENT) return {nullptr, nullptr};
   kelmshore::detail::Tree* tree = kelmshore::detail::TreeOf(element);
   NodeCore* parent = kelmshore::detail::ParentOf(element);
-  if (parent == nullptr || parent->type != NODE_ELEMENT || tree->Document() != static_cast<IXMLDOMNode*>(document.P()) ||
-      static_cast<IXMLDOMElement*>(kelmshore::detail::ObjectOf<kelmshore::detail::ElementNode>(parent)) != current.P()) {
+  if (parent == nullptr || parent->type != NODE_ELEMENT ||
+      tree->Document() != static_cast<IXMLDOMNode*>(document.P()) ||
+      static_cast<IXMLDOMElement*>(kelmshore::detail::ObjectOf<kelmshore::detail::ElementNode>(parent)) !=
+          current.P()) {
     return {nullptr, nullptr};
   }
   return {tree, parent};

@@ -30,7 +30,7 @@ class XPathMirror {
 
   std::uint64_t m_version;
   pugi::xml_document m_document;
-  std::unordered_map<const void*, NodeCore*> m_ours;              // mirror node or attribute -> ours
+  std::unordered_map<const void*, NodeCore*> m_ours;               // mirror node or attribute -> ours
   std::unordered_map<const NodeCore*, pugi::xml_node> m_mirrored;  // ours -> mirror node
 };
 

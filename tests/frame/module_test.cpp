@@ -15,8 +15,8 @@ using kelmshore::test::ScopedEnv;
 TEST(ModuleTest, FreeFunctionsAreFoundByPlainName) {
   LoadedLibrary library(KELMSHORE_LIBRARY_FILE);
   ASSERT_TRUE(library.IsLoaded()) << library.Error();
-  for (const char* name : {"GetAppDataPath", "GetPrgmDataPath", "GetUsersDocPath", "GetInstalledLindqvartGen",
-                           "GetVersionFromString"}) {
+  for (const char* name :
+       {"GetAppDataPath", "GetPrgmDataPath", "GetUsersDocPath", "GetInstalledLindqvartGen", "GetVersionFromString"}) {
     EXPECT_NE(library.Symbol(name), nullptr) << name;
   }
   using FolderFunction = int (*)(char*);

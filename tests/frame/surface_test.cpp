@@ -188,7 +188,8 @@ constexpr bool IsCallingWrapper() {
 static_assert(IsCallingWrapper<IXMLDOMNode>());
 static_assert(IsCallingWrapper<IXSLTemplate>());
 static_assert(std::is_base_of_v<IXMLDOMNode, IXMLDOMElement> && std::is_base_of_v<IXMLDOMDocument, IXMLDOMDocument2>);
-static_assert(std::is_base_of_v<IXMLDOMCharacterData, IXMLDOMText> && std::is_base_of_v<IXMLDOMText, IXMLDOMCDATASection>);
+static_assert(std::is_base_of_v<IXMLDOMCharacterData, IXMLDOMText> &&
+              std::is_base_of_v<IXMLDOMText, IXMLDOMCDATASection>);
 
 // The wrapper classes, the factory classes and the others.
 static_assert(std::is_base_of_v<CInterfaceCallingWrapper<IXMLDOMDocument2>, CXMLDOMDocument2>);
@@ -197,16 +198,19 @@ static_assert(sizeof(CXMLDOMElement) == sizeof(CInterfaceCallingWrapper<IXMLDOME
 static_assert(Is<CXMLDOMNode& (CXMLDOMNode::*)(const CXMLDOMNode&)>(&CXMLDOMNode::operator=));
 static_assert(Is<CXSLTemplate& (CXSLTemplate::*)(const CXSLTemplate&)>(&CXSLTemplate::operator=));
 static_assert(std::has_virtual_destructor_v<CXMLDOMNodeList> && std::has_virtual_destructor_v<CXMLDOMParseError>);
-static_assert(Is<CDOMDocument60Class& (CDOMDocument60Class::*)(const CDOMDocument60Class&)>(&CDOMDocument60Class::operator=));
-static_assert(Is<CXSLTemplate60Class& (CXSLTemplate60Class::*)(CXSLTemplate60Class&&)>(&CXSLTemplate60Class::operator=));
+static_assert(
+    Is<CDOMDocument60Class& (CDOMDocument60Class::*)(const CDOMDocument60Class&)>(&CDOMDocument60Class::operator=));
+static_assert(
+    Is<CXSLTemplate60Class& (CXSLTemplate60Class::*)(CXSLTemplate60Class&&)>(&CXSLTemplate60Class::operator=));
 static_assert(Is<CXMLDOMDocument2 (*)(IUnknown*, unsigned long)>(&CDOMDocument60Class::CreateXMLDOMDocument2));
 struct ImplementationProbe : CDispatchInterfaceImplementationWrapper {
   void* GetInterface(REFIID) override { return nullptr; }
 };
 static_assert(std::is_copy_constructible_v<ImplementationProbe> && std::is_copy_assignable_v<ImplementationProbe>);
 static_assert(std::has_virtual_destructor_v<CInterfaceImplementationWrapper>);
-static_assert(Is<CInterfaceImplementationWrapper& (CInterfaceImplementationWrapper::*)(const CInterfaceImplementationWrapper&)>(
-    &CInterfaceImplementationWrapper::operator=));
+static_assert(
+    Is<CInterfaceImplementationWrapper& (CInterfaceImplementationWrapper::*)(const CInterfaceImplementationWrapper&)>(
+        &CInterfaceImplementationWrapper::operator=));
 static_assert(std::is_base_of_v<CInterfaceImplementationWrapper, CDispatchInterfaceImplementationWrapper>);
 static_assert(std::has_virtual_destructor_v<CComException> && std::is_base_of_v<CException, CComException>);
 static_assert(!std::is_copy_constructible_v<CComException>);

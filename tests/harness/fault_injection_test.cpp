@@ -120,7 +120,8 @@ TEST(AtomicReplacementFaultTest, PowerLossSyncFollowsTheLastWrite) {
   const auto lastWrite = std::find(done.rbegin(), done.rend(), FileOperation::Write).base();
   const auto rename = std::find(done.begin(), done.end(), FileOperation::Rename);
   ASSERT_NE(rename, done.end());
-  EXPECT_NE(std::find(lastWrite, rename, FileOperation::Sync), rename) << "no sync between the last write and the rename";
+  EXPECT_NE(std::find(lastWrite, rename, FileOperation::Sync), rename)
+      << "no sync between the last write and the rename";
 }
 
 }  // namespace

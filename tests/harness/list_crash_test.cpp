@@ -35,7 +35,6 @@ class ListCrashTest : public kelmshore::test::ListTest {
     for (int update = from; update < to; ++update) list.UpdateMRUList(UpdateLine(update).c_str());
   }
 
-
  protected:
   // Removes what a killed save left beside the list; returns how many.
   int RemoveTemporaryFiles() const {

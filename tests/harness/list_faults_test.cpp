@@ -18,9 +18,9 @@
 #include <string>
 
 #if !defined(_WIN32)
-#  include <fcntl.h>
-#  include <sys/stat.h>
-#  include <unistd.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -41,7 +41,8 @@ class ListFaultTest : public kelmshore::test::ListTest {
   // Long entries, so that a save takes more than one read and one write.
   static Lines StoredLines() {
     Lines lines;
-    for (int i = 0; i < 40; ++i) lines.push_back((i % 3 == 0 ? "1" : "0") + ("/models/" + std::string(600, 'a') + std::to_string(i) + ".dat"));
+    for (int i = 0; i < 40; ++i)
+      lines.push_back((i % 3 == 0 ? "1" : "0") + ("/models/" + std::string(600, 'a') + std::to_string(i) + ".dat"));
     return lines;
   }
 
@@ -100,12 +101,8 @@ TEST_F(ListFaultTest, EverySaveKeepsTheOldListOrWritesTheNewOneWhole) {
       // save does not need changes nothing; reads, writes, syncs and renames
       // of the save are reported, with the list as it was.
       switch (operation) {
-        case FileOperation::Open:
-          EXPECT_FALSE(thrown);
-          break;
-        case FileOperation::Close:
-          EXPECT_FALSE(thrown && now == fresh);
-          break;
+        case FileOperation::Open: EXPECT_FALSE(thrown); break;
+        case FileOperation::Close: EXPECT_FALSE(thrown && now == fresh); break;
         case FileOperation::Sync:
           // The folder's sync comes after the rename: reported, the new list in place.
           EXPECT_TRUE(thrown);

@@ -93,7 +93,8 @@ TEST(LogCrashTest, KilledSavesLeaveAWholePrefixOfTheMessages) {
   // before the next message: the kills must span many messages instead.
   EXPECT_GT(seen.size(), 10u);
   std::cout << "processing log crashes: " << kMoments << " kills, " << kept << " kept the old log, " << replaced
-            << " had the new one, " << seen.size() << " different logs, 0 torn, " << leftovers << " temporary files left by the killed saves\n";
+            << " had the new one, " << seen.size() << " different logs, 0 torn, " << leftovers
+            << " temporary files left by the killed saves\n";
 }
 
 // Kills the program at the first write of a save, where its temporary file

@@ -44,7 +44,8 @@ struct Twin {
 TEST(MarkupDifferentialTest, EachProductionTakesItsGoodTextAndRefusesItsBadTwin) {
   const Twin twins[] = {
       {"document: one root", "<a/>", "<a/><b/>"},
-      {"tree: every kind of node", "<?p d?><a x=\"1\" y=\"&lt;\">t<!--c--><![CDATA[d]]><?q e?><b/>&#x20AC;</a><!--e-->", "<a x=\"1\" y=\"&lt;\">t<!--c--><![CDATA[d]]><?q e?><b/>&#x20AC;</a><!--e-- >"},
+      {"tree: every kind of node", "<?p d?><a x=\"1\" y=\"&lt;\">t<!--c--><![CDATA[d]]><?q e?><b/>&#x20AC;</a><!--e-->",
+       "<a x=\"1\" y=\"&lt;\">t<!--c--><![CDATA[d]]><?q e?><b/>&#x20AC;</a><!--e-- >"},
       {"document: a root at all", "<!--c--><a/>", "<!--c-->"},
       {"misc: only white space outside the root", "<a/>\n\t ", "<a/>x"},
       {"misc: no reference outside the root", "<a/>", "<a/>&amp;"},
@@ -105,7 +106,8 @@ TEST(MarkupDifferentialTest, EachProductionTakesItsGoodTextAndRefusesItsBadTwin)
       {"namespace: a declaration ends with its element", "<a xmlns:p=\"u\"><b xmlns:p=\"v\"/><c><p:d/></c></a>",
        "<a><b xmlns:p=\"u\"/><c><p:d/></c></a>"},
       {"namespace: attribute prefix declared", "<a xmlns:p=\"u\" p:b=\"1\"/>", "<a p:b=\"1\"/>"},
-      {"namespace: no prefix undeclared", "<a xmlns=\"u\"><b xmlns=\"\"/></a>", "<a xmlns:p=\"u\"><b xmlns:p=\"\"/></a>"},
+      {"namespace: no prefix undeclared", "<a xmlns=\"u\"><b xmlns=\"\"/></a>",
+       "<a xmlns:p=\"u\"><b xmlns:p=\"\"/></a>"},
       {"namespace: prefix xml bound to its namespace only",
        "<a xmlns:xml=\"http://www.w3.org/XML/1998/namespace\" xml:lang=\"en\"/>", "<a xmlns:xml=\"u\"/>"},
       {"namespace: the xml namespace bound to xml only", "<a xmlns:p=\"http://www.w3.org/XML/1998/namespace/\"/>",

@@ -91,9 +91,11 @@ TEST(TextLogFaultTest, AFullDiskLeavesWholeLines) {
     bool cuts;           // false: cutting the file fails as well
   };
   const Case cases[] = {
-      {4096, 89, true}, {4096, 89, false},
+      {4096, 89, true},
+      {4096, 89, false},
       // One line longer than the buffer: its head was in the file before the write that failed.
-      {20480, 30000, true}, {20480, 30000, false},
+      {20480, 30000, true},
+      {20480, 30000, false},
   };
   constexpr std::size_t kFiller = 4096;
   for (const Case& c : cases) {

@@ -176,29 +176,30 @@ TEST(LoadPathsTest, BothPathsReadEveryDocumentAlike) {
               "<Group><Error><Description>no</Description></Error></Group><Error><Description>p<q>r</q>s"
               "</Description><Type>1<x/>2</Type><Extra><Type>9</Type></Extra></Error></Errors></Model></Models>",
        true},
-      {"white space kept, references", head + "<Models> <Model>\n<Name>  &#x41;&#66;&apos;&quot; </Name>"
-                                              "\t<Errors> <Error><Description>\t \n</Description></Error> </Errors>"
-                                              "</Model>\n</Models>\n<?after the root?>  ",
+      {"white space kept, references",
+       head + "<Models> <Model>\n<Name>  &#x41;&#66;&apos;&quot; </Name>"
+              "\t<Errors> <Error><Description>\t \n</Description></Error> </Errors>"
+              "</Model>\n</Models>\n<?after the root?>  ",
        true},
-      {"characters past ASCII", head + "<Models><Model><Name>\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80</Name>"
-                                       "</Model></Models>",
+      {"characters past ASCII",
+       head + "<Models><Model><Name>\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80</Name>"
+              "</Model></Models>",
        true},
       {"no declaration", "<Models><Model><Name>a</Name></Model></Models>", true},
       {"root not Models", head + "<Log><Model><Name>a</Name></Model></Log>", true},
       {"a comment", head + "<Models><Model><Name>a</Name><!-- c --></Model></Models>", false},
       {"a CDATA section", head + "<Models><Model><Name><![CDATA[a<b]]></Name></Model></Models>", false},
       {"an attribute", head + "<Models><Model id=\"1\"><Name>a</Name></Model></Models>", false},
-      {"a name past ASCII", head + "<Models><Model><N\xC3\xA4me>a</N\xC3\xA4me><Name>b</Name></Model></Models>",
-       false},
+      {"a name past ASCII", head + "<Models><Model><N\xC3\xA4me>a</N\xC3\xA4me><Name>b</Name></Model></Models>", false},
       {"a prefixed name", head + "<Models xmlns:p=\"u\"><p:Model/><Model><Name>a</Name></Model></Models>", false},
       {"a raw CR", head + "<Models><Model><Name>a\r\nb</Name></Model></Models>", false},
       {"a control character", head + "<Models><Model><Name>a\x01</Name></Model></Models>", false},
       {"broken UTF-8", head + "<Models><Model><Name>a\xC3</Name></Model></Models>", false},
       {"an instruction in the root", head + "<Models><?pi x?><Model><Name>a</Name></Model></Models>", false},
-      {"zeros past the root", head + "<Models><Model><Name>a</Name></Model></Models>" + std::string(4, '\0'),
-       false},
-      {"a code page", "<?xml version=\"1.0\" encoding=\"windows-1252\"?><Models><Model><Name>caf\xE9</Name></Model>"
-                      "</Models>",
+      {"zeros past the root", head + "<Models><Model><Name>a</Name></Model></Models>" + std::string(4, '\0'), false},
+      {"a code page",
+       "<?xml version=\"1.0\" encoding=\"windows-1252\"?><Models><Model><Name>caf\xE9</Name></Model>"
+       "</Models>",
        false},
       {"UTF-16", std::string("\xFF\xFE<\0M\0o\0d\0e\0l\0s\0/\0>\0", 20), false},
       {"a byte-order mark", "\xEF\xBB\xBF" + head + "<Models><Model><Name>a</Name></Model></Models>", true},
@@ -207,8 +208,9 @@ TEST(LoadPathsTest, BothPathsReadEveryDocumentAlike) {
       {"a reference to no character", head + "<Models><Model><Name>&#0;</Name></Model></Models>", false},
       {"]]> in text", head + "<Models><Model><Name>a]]>b</Name></Model></Models>", false},
       {"two roots", head + "<Models/><Models/>", false},
-      {"a declaration naming another encoding", "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>"
-                                                "<Models><Model><Name>a</Name></Model></Models>",
+      {"a declaration naming another encoding",
+       "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>"
+       "<Models><Model><Name>a</Name></Model></Models>",
        true},
       {"empty file", "", false},
   };

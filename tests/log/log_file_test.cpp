@@ -50,8 +50,7 @@ TEST(LogFileTest, WriterProducesTheDocumentInItsOrder) {
 
   TestLogger reader(file);
   ASSERT_TRUE(reader.LoadLogs());
-  EXPECT_EQ(Describe(reader.Models()),
-            "pump s1 w1 e1 [1/2:a < b & \"c\";2/-1:;] | valve s0 w0 e0 []");
+  EXPECT_EQ(Describe(reader.Models()), "pump s1 w1 e1 [1/2:a < b & \"c\";2/-1:;] | valve s0 w0 e0 []");
   EXPECT_EQ(reader.CurrentName(), "valve");
 }
 
@@ -86,7 +85,7 @@ TEST(LogFileTest, ShiftJisKeepsBackslashesAndTildes) {
     const char* written;
   } cases[] = {
       {"C:\\models\\\x95\x5C.dat", "C:\\models\\\xE8\xA1\xA8.dat"},  // a kanji with a trail byte of 0x5C
-      {"~\\\x87\x40", "~\\\xE2\x91\xA0"},                          // NEC's circled one
+      {"~\\\x87\x40", "~\\\xE2\x91\xA0"},                            // NEC's circled one
   };
   for (const auto& c : cases) {
     TestLogger logger(file);

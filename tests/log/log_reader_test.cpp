@@ -36,12 +36,12 @@ void ExpectEachReadsAs(const ReaderCase (&cases)[N], const std::string& before =
   }
 }
 
-
 TEST(LogReaderTest, ReadsEachRuleAsWritten) {
   const ReaderCase cases[] = {
-      {"a full model", "<Model><Name>pump</Name><Status>Complete</Status><ErrorCount>1</ErrorCount>"
-                       "<WarningCount>2</WarningCount><Errors><Error><Type>2</Type><Level>3</Level>"
-                       "<Description>bad</Description></Error></Errors></Model>",
+      {"a full model",
+       "<Model><Name>pump</Name><Status>Complete</Status><ErrorCount>1</ErrorCount>"
+       "<WarningCount>2</WarningCount><Errors><Error><Type>2</Type><Level>3</Level>"
+       "<Description>bad</Description></Error></Errors></Model>",
        "pump s1 w2 e1 [2/3:bad;]"},
       {"missing children keep their defaults", "<Model/>", " s0 w0 e0 []"},
       {"children in any order", "<Model><WarningCount>4</WarningCount><Name>x</Name></Model>", "x s0 w4 e0 []"},
@@ -61,12 +61,10 @@ TEST(LogReaderTest, ReadsEachRuleAsWritten) {
        " s0 w0 e0 [0/0:new;]"},
       {"level 3x reads as the default 1", "<Model><Errors><Error><Level>3x</Level></Error></Errors></Model>",
        " s0 w0 e0 [0/1:;]"},
-      {"empty level reads as 0", "<Model><Errors><Error><Level></Level></Error></Errors></Model>",
-       " s0 w0 e0 [0/0:;]"},
+      {"empty level reads as 0", "<Model><Errors><Error><Level></Level></Error></Errors></Model>", " s0 w0 e0 [0/0:;]"},
       {"blank then 4", "<Model><Errors><Error><Level> 4</Level></Error></Errors></Model>", " s0 w0 e0 [0/4:;]"},
       {"4 then blank", "<Model><Errors><Error><Level>4 </Level></Error></Errors></Model>", " s0 w0 e0 [0/1:;]"},
-      {"type not a number", "<Model><Errors><Error><Type>warn</Type></Error></Errors></Model>",
-       " s0 w0 e0 [0/0:;]"},
+      {"type not a number", "<Model><Errors><Error><Type>warn</Type></Error></Errors></Model>", " s0 w0 e0 [0/0:;]"},
       {"unknown elements and text inside Errors are skipped",
        "<Model><Errors>text<Note/><Error><Type>1</Type></Error><!-- c --><Error><Type>2</Type></Error>"
        "</Errors></Model>",
@@ -76,8 +74,7 @@ TEST(LogReaderTest, ReadsEachRuleAsWritten) {
       {"unknown children and attributes are ignored",
        "<Extra><Model/></Extra><Model kind='x'><Name>a</Name><Owner>me</Owner></Model>", "a s0 w0 e0 []"},
       {"a description split by a comment reads whole",
-       "<Model><Errors><Error><Description>a<!-- c -->b</Description></Error></Errors></Model>",
-       " s0 w0 e0 [0/0:ab;]"},
+       "<Model><Errors><Error><Description>a<!-- c -->b</Description></Error></Errors></Model>", " s0 w0 e0 [0/0:ab;]"},
       {"a name that only starts like a known one is skipped",
        "<Model><Errors><Error><Types>1</Types><Typ\xC3\xA9>2</Typ\xC3\xA9></Error></Errors></Model>",
        " s0 w0 e0 [0/0:;]"},

@@ -30,15 +30,29 @@ struct CodePage {
 };
 
 std::vector<Token> CommonTokens(const std::string& replacement) {
-  return {{"a", "a"},   {"Z", "Z"},   {" ", " "},   {"<", "<"},   {">", ">"},   {"&", "&"},
-          {"\"", "\""}, {"'", "'"},   {"\r", "\r"}, {"\n", "\n"}, {"\t", "\t"}, {"]]>", "]]>"},
-          {"\x01", replacement},      {"\x1F", replacement},      {"\x0B", replacement}};
+  return {{"a", "a"},
+          {"Z", "Z"},
+          {" ", " "},
+          {"<", "<"},
+          {">", ">"},
+          {"&", "&"},
+          {"\"", "\""},
+          {"'", "'"},
+          {"\r", "\r"},
+          {"\n", "\n"},
+          {"\t", "\t"},
+          {"]]>", "]]>"},
+          {"\x01", replacement},
+          {"\x1F", replacement},
+          {"\x0B", replacement}};
 }
 
 std::vector<CodePage> CodePages() {
   std::vector<Token> utf8 = CommonTokens("\xEF\xBF\xBD");
-  utf8.insert(utf8.end(), {{"\xC3\xA9", "\xC3\xA9"}, {"\xE6\x97\xA5", "\xE6\x97\xA5"},
-                           {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"}, {"\xFF", "\xEF\xBF\xBD"}});
+  utf8.insert(utf8.end(), {{"\xC3\xA9", "\xC3\xA9"},
+                           {"\xE6\x97\xA5", "\xE6\x97\xA5"},
+                           {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+                           {"\xFF", "\xEF\xBF\xBD"}});
   std::vector<Token> cp1252 = CommonTokens("?");
   cp1252.insert(cp1252.end(), {{"\xE9", "\xE9"}, {"\x80", "\x80"}, {"\xFF", "\xFF"}, {"\x81", "?"}});
   return {{"C.UTF-8", utf8}, {"en_US.CP1252", cp1252}};

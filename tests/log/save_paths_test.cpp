@@ -140,7 +140,8 @@ TEST(SavePathsTest, OnlyTheLibrarysOwnWriterTakesTheShortPath) {
     logger->AddLog("third", 2, 3);
     EXPECT_EQ(logger->Deferred(), c.shortPath) << c.name;
     EXPECT_EQ(logger->calls > 0, c.reached) << c.name;
-    EXPECT_EQ(ReadFileBytes(dir.File(std::string(c.name) + ".xml")), ReadFileBytes(dir.File("reference.xml"))) << c.name;
+    EXPECT_EQ(ReadFileBytes(dir.File(std::string(c.name) + ".xml")), ReadFileBytes(dir.File("reference.xml")))
+        << c.name;
     EXPECT_EQ(DescribeDocument(logger->Document()), DescribeDocument(reference.Document())) << c.name;
   }
 }
@@ -168,8 +169,8 @@ TEST(SavePathsTest, AnImportStubCountsAsTheFunctionItJumpsTo) {
     stub.code[at] = 0xFF;
     stub.code[at + 1] = 0x25;
 #if defined(__x86_64__)
-    const auto displacement = static_cast<std::int32_t>(reinterpret_cast<const unsigned char*>(&stub.target) -
-                                                        (stub.code + at + 6));
+    const auto displacement =
+        static_cast<std::int32_t>(reinterpret_cast<const unsigned char*>(&stub.target) - (stub.code + at + 6));
 #else
     const auto displacement = static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(&stub.target));
 #endif
@@ -208,8 +209,8 @@ struct CodePage {
 };
 
 std::vector<CodePage> CodePages() {
-  std::vector<std::string> common = {"a",  "Z",  " ",    "<",    ">",    "&",    "\"",   "'",  "\r", "\n",
-                                     "\t", "]]>", "\x01", "\x1F", "\x0B", "\\",   "~",    "&amp;", "\r\n", ""};
+  std::vector<std::string> common = {"a",  "Z",   " ",    "<",    ">",    "&",  "\"", "'",     "\r",   "\n",
+                                     "\t", "]]>", "\x01", "\x1F", "\x0B", "\\", "~",  "&amp;", "\r\n", ""};
   auto with = [&](std::vector<std::string> more) {
     more.insert(more.end(), common.begin(), common.end());
     return more;
@@ -235,7 +236,8 @@ TEST(SavePathsTest, BothPathsWriteTheSameBytesAndDocument) {
     auto number = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
     auto text = [&] {
       std::string written;
-      for (int n = number(0, 6); n > 0; --n) written += page.tokens[static_cast<std::size_t>(number(0, static_cast<int>(page.tokens.size()) - 1))];
+      for (int n = number(0, 6); n > 0; --n)
+        written += page.tokens[static_cast<std::size_t>(number(0, static_cast<int>(page.tokens.size()) - 1))];
       // Now and then a zero byte inside the string: the writer stops there.
       if (number(0, 20) == 0) written += std::string(1, '\0') + "after";
       return CString(written.data(), static_cast<int>(written.size()));
@@ -257,7 +259,8 @@ TEST(SavePathsTest, BothPathsWriteTheSameBytesAndDocument) {
       const int type = number(-1, 5);
       const int level = number(-3, 100000);
       auto record = [&](PathLogger& l) -> CLogError& {
-        return l.Models().m_List.GetTail().m_Errors.m_List.GetAt(l.Models().m_List.GetTail().m_Errors.m_List.FindIndex(at));
+        return l.Models().m_List.GetTail().m_Errors.m_List.GetAt(
+            l.Models().m_List.GetTail().m_Errors.m_List.FindIndex(at));
       };
       if (what <= 4 || count == 0) {
         both([&](PathLogger& l) { l.AddLog(value, type, level); });
@@ -266,7 +269,12 @@ TEST(SavePathsTest, BothPathsWriteTheSameBytesAndDocument) {
       }
       switch (what) {
         case 5: both([&](PathLogger& l) { record(l).m_strDescription = value; }); break;
-        case 6: both([&](PathLogger& l) { record(l).m_nType = type; record(l).m_nLevel = level; }); break;
+        case 6:
+          both([&](PathLogger& l) {
+            record(l).m_nType = type;
+            record(l).m_nLevel = level;
+          });
+          break;
         case 7: both([&](PathLogger& l) { l.Models().m_List.GetTail().m_Errors.m_List.RemoveTail(); }); break;
         case 8:
           both([&](PathLogger& l) {

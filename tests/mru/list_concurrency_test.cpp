@@ -126,7 +126,8 @@ TEST_F(ListConcurrencyTest, UpdateWaitsForTheLockForABoundedTimeThenGoesOnWithou
   const TempDir markers;
   // Starts a program that holds the list's lock for a while; returns once it does.
   const auto holdLock = [&](const char* marker, std::chrono::milliseconds holdFor) {
-    ChildProcess child = StartChild("HoldTheListLock", {lockName, markers.File(marker), std::to_string(holdFor.count())});
+    ChildProcess child =
+        StartChild("HoldTheListLock", {lockName, markers.File(marker), std::to_string(holdFor.count())});
     EXPECT_TRUE(WaitForMark(markers.File(marker)));
     return child;
   };
@@ -191,9 +192,7 @@ class ListLockOfOtherUsersTest : public kelmshore::test::ListTest {
     std::filesystem::permissions(m_markers.path(), std::filesystem::perms::all);
   }
 
-  std::string LockName() const {
-    return kelmshore::detail::ListLockName(CMRUModel().GetFileName()).GetStdString();
-  }
+  std::string LockName() const { return kelmshore::detail::ListLockName(CMRUModel().GetFileName()).GetStdString(); }
 
   kelmshore::test::ThrowawayUser m_other;
   TempDir m_markers;
@@ -206,8 +205,9 @@ TEST_F(ListLockOfOtherUsersTest, CannotOpenTheLockFile) {
     std::filesystem::remove(LockName());
     if (leftReadable) {
       kelmshore::test::WriteFileBytes(LockName(), "");
-      std::filesystem::permissions(LockName(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
-                                                   std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+      std::filesystem::permissions(LockName(),
+                                   std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                       std::filesystem::perms::group_read | std::filesystem::perms::others_read);
     }
     CMRUModel().UpdateMRUList("1/models/pump.dat");
     EXPECT_EQ(kelmshore::test::RunInChild("CannotOpenAsUser", {m_other.Name(), LockName()}), 0);

@@ -137,9 +137,9 @@ TEST_F(CMRUModelTest, PathsMatchWholeCharactersFoldedInTheActiveCodePage) {
   };
   const Case cases[] = {
       {"C.UTF-8", "/m/\xC3\x84pfel.dat", "/m/\xC3\xA4pfel.dat", true},  // A and a with diaeresis
-      {"C.UTF-8", "/m/kiln.dat", "/m/\xE2\x84\xAAiln.dat", true},        // the Kelvin sign folds to k
+      {"C.UTF-8", "/m/kiln.dat", "/m/\xE2\x84\xAAiln.dat", true},       // the Kelvin sign folds to k
       {"C.UTF-8", "/m/Area 1/x.dat", "/m/AREA 12/x.dat", false},
-      {"ja_JP.SJIS", "/m/\x82\x60.dat", "/m/\x82\x81.dat", true},  // fullwidth A and a
+      {"ja_JP.SJIS", "/m/\x82\x60.dat", "/m/\x82\x81.dat", true},   // fullwidth A and a
       {"ja_JP.SJIS", "/m/\x95\x5C.dat", "/m/\x95\x5D.dat", false},  // two kanji
       {"en_US.CP1252", "/m/\xC4pfel.dat", "/m/\xE4pfel.dat", true},
   };
@@ -183,8 +183,7 @@ TEST_F(CMRUModelTest, ReaderToleratesLineEndsBlankLinesAndMissingFlags) {
 // size, which a line may fill exactly or overrun.
 TEST_F(CMRUModelTest, LinesSpanningReadPiecesLoadWhole) {
   const std::string longPath = "/models/" + std::string(40000, 'p') + ".dat";
-  for (const std::size_t firstLength :
-       {std::size_t{16382}, std::size_t{16383}, std::size_t{16384}, std::size_t{100}}) {
+  for (const std::size_t firstLength : {std::size_t{16382}, std::size_t{16383}, std::size_t{16384}, std::size_t{100}}) {
     SCOPED_TRACE("first line of " + std::to_string(firstLength) + " bytes");
     const std::string first = "0/" + std::string(firstLength - 2, 'f');
     WriteList(first + "\r\n1" + longPath + "\r0/models/last.dat\n");
@@ -263,7 +262,8 @@ KELMSHORE_CHILD_ENTRY(ReadAndUpdateTheList) {
 // The child's outcome, or -1 when it was not done within a minute: a read
 // that blocks or goes on without end.
 int ReadAndUpdateInBoundedTime(const std::string& marker, int entries) {
-  kelmshore::test::ChildProcess child = kelmshore::test::StartChild("ReadAndUpdateTheList", {marker, std::to_string(entries)});
+  kelmshore::test::ChildProcess child =
+      kelmshore::test::StartChild("ReadAndUpdateTheList", {marker, std::to_string(entries)});
   if (!kelmshore::test::WaitForMark(marker)) return -1;
   return child.Wait();
 }
@@ -343,7 +343,8 @@ TEST_F(CMRUModelTest, HalfTheLimitLoadsChecked) {
   for (const HalfRuleCase& c : cases) {
     SCOPED_TRACE("limit " + std::to_string(c.limit) + ", lines " + c.flags);
     Lines lines;
-    for (std::size_t i = 0; i < c.flags.size(); ++i) lines.push_back(std::string(1, c.flags[i]) + "/m/" + std::to_string(i) + ".dat");
+    for (std::size_t i = 0; i < c.flags.size(); ++i)
+      lines.push_back(std::string(1, c.flags[i]) + "/m/" + std::to_string(i) + ".dat");
     WriteList(Stored(lines));
     CMRUModel list;
     list.SetParameters(0, c.limit);
@@ -424,7 +425,8 @@ TEST_F(CMRUModelTest, SaveLeavesNoTemporaryFileBehind) {
   CMRUModel list;
   for (int i = 0; i < 3; ++i) list.UpdateMRUList(("0/m/" + std::to_string(i) + ".dat").c_str());
   std::vector<std::string> names;
-  for (const auto& item : std::filesystem::directory_iterator(m_folder)) names.push_back(item.path().filename().string());
+  for (const auto& item : std::filesystem::directory_iterator(m_folder))
+    names.push_back(item.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"veltranex.mru", "veltranex.mru.lock"}));
 }

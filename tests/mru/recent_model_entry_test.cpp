@@ -29,7 +29,11 @@ TEST(CRecentModelEntryTest, BuiltFromEntryLines) {
   const EntryCase cases[] = {
       {kPump, true, {"/models/Area 2", "C:\\Models\\Area 2"}, "pump", "pump.dat"},
       {{"0/models/pump", "0C:\\Models\\pump"}, false, {"", ""}, "", ""},  // no dot
-      {{"0/My.Models/pump", "0C:\\My.Models\\pump"}, false, {"/My.Models", "C:\\My.Models"}, "", "pump"},  // dot in a folder
+      {{"0/My.Models/pump", "0C:\\My.Models\\pump"},
+       false,
+       {"/My.Models", "C:\\My.Models"},
+       "",
+       "pump"},                                                                           // dot in a folder
       {{"0/pump.tar.gz", "0\\pump.tar.gz"}, false, {"", ""}, "pump.tar", "pump.tar.gz"},  // the last dot, at the root
       {{"1pump.dat", "1pump.dat"}, true, {"", ""}, "", ""},                               // no separator
       {{"0C:\\Models\\pump.dat", "0/models/pump.dat"}, false, {"", ""}, "", ""},  // the other platform's is none
@@ -47,7 +51,8 @@ TEST(CRecentModelEntryTest, BuiltFromEntryLines) {
     EXPECT_EQ(entry.m_strFolder, c.folder.Native().c_str());
     EXPECT_EQ(entry.m_strTitle, c.title);
     EXPECT_EQ(entry.m_strFileName, c.fileName);
-    EXPECT_EQ(entry.m_strModelName, entry.m_strFolder.IsEmpty() && entry.m_strFileName.IsEmpty() ? "" : PathOf(line).c_str());
+    EXPECT_EQ(entry.m_strModelName,
+              entry.m_strFolder.IsEmpty() && entry.m_strFileName.IsEmpty() ? "" : PathOf(line).c_str());
   }
 }
 
@@ -69,11 +74,13 @@ TEST(CRecentModelEntryTest, TruncatePathKeepsTheFileNameAndDropsFoldersFromTheEn
   const std::string longName(120, 'n');
   const TruncateCase cases[] = {
       {"100 bytes", hundred, hundred},
-      {"101 bytes", s + a40 + s + b40 + s + std::string(12, 'c') + s + "x.dat", s + a40 + s + b40 + kMarker + s + "x.dat"},
+      {"101 bytes", s + a40 + s + b40 + s + std::string(12, 'c') + s + "x.dat",
+       s + a40 + s + b40 + kMarker + s + "x.dat"},
       {"four folders of 30",
        "D:" + s + Folder('a') + s + Folder('b') + s + Folder('c') + s + Folder('d') + s + "model.dat",
        "D:" + s + Folder('a') + s + Folder('b') + kMarker + s + "model.dat"},
-      {"one-letter folder holding the file", s + std::string(60, 'a') + s + std::string(40, 'b') + s + "x" + s + "f.dat",
+      {"one-letter folder holding the file",
+       s + std::string(60, 'a') + s + std::string(40, 'b') + s + "x" + s + "f.dat",
        s + std::string(60, 'a') + kMarker + s + "f.dat"},
       {"no separator", longName, kMarker},
       {"separator first only", s + longName, kMarker + s + longName},
@@ -107,7 +114,8 @@ TEST(CRecentModelEntryTest, TruncatePathNeverSplitsAMultibyteCharacter) {
   const auto coverage = kelmshore::test::ForEachLocale(cases, [&longName](const Case& c) {
     SCOPED_TRACE(c.locale);
     CRecentModelEntry entry;
-    EXPECT_EQ(entry.TruncatePath((c.folder + kSeparator + longName).c_str()), (c.kept + kMarker + kSeparator + longName).c_str());
+    EXPECT_EQ(entry.TruncatePath((c.folder + kSeparator + longName).c_str()),
+              (c.kept + kMarker + kSeparator + longName).c_str());
   });
   if (coverage.ran == 0) GTEST_SKIP() << coverage.missing;
 }

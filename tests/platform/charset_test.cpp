@@ -32,7 +32,11 @@ TEST(CharsetTest, EncodesAndDecodesByName) {
       {"shift_jis", kSun, "\x93\xFA"},
       {"EUC-JP", kSun, "\xC6\xFC"},
       {"US-ASCII", "plain", "plain"},
-      {"UTF-16", "a" + kSmile, std::string("\xFF\xFE" "a\0" "\x3D\xD8\x00\xDE", 8)},
+      {"UTF-16", "a" + kSmile,
+       std::string("\xFF\xFE"
+                   "a\0"
+                   "\x3D\xD8\x00\xDE",
+                   8)},
       {"UTF-16BE", "a" + kE, std::string("\0a\0\xE9", 4)},
   };
   for (const CharsetCase& c : cases) {
@@ -51,7 +55,10 @@ TEST(CharsetTest, WhatTheSetCannotHoldBecomesACharacterReference) {
       {"ISO-8859-1", kEuro, "&#8364;"},
       {"Shift_JIS", kE + kEuro, "&#233;&#8364;"},
       {"US-ASCII", kE, "&#233;"},
-      {"windows-1252", "a\xFF" "b", "a&#65533;b"},  // broken UTF-8
+      {"windows-1252",
+       "a\xFF"
+       "b",
+       "a&#65533;b"},  // broken UTF-8
   };
   for (const CharsetCase& c : cases) {
     std::string bytes;
@@ -68,7 +75,10 @@ TEST(CharsetTest, BrokenInputDecodesAsReplacementCharacters) {
       {"US-ASCII", "a" + replacement, "a\xE9"},
       {"UTF-16LE", "a" + replacement, std::string("a\0\0", 3)},  // half a unit
       // Lone surrogates, each one unit: what follows is read in step.
-      {"UTF-16LE", "a" + replacement + "b", std::string("a\0\x00\xD8" "b\0", 6)},
+      {"UTF-16LE", "a" + replacement + "b",
+       std::string("a\0\x00\xD8"
+                   "b\0",
+                   6)},
       {"UTF-16BE", replacement + "b" + replacement, std::string("\xDC\x00\0b\xD8\x00", 6)},
   };
   for (const CharsetCase& c : cases) {

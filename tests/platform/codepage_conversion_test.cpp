@@ -36,8 +36,8 @@ TEST(CodePageConversionTest, ShiftJisIsCodePage932) {
   } both[] = {
       {"C:\\m\\", "C:\\m\\"},
       {"a~b", "a~b"},
-      {"\x87\x40", "\xE2\x91\xA0"},          // circled one, NEC row 13
-      {"\xFA\x5C", "\xE7\xBA\x8A"},          // an IBM kanji with a trail byte of 0x5C
+      {"\x87\x40", "\xE2\x91\xA0"},           // circled one, NEC row 13
+      {"\xFA\x5C", "\xE7\xBA\x8A"},           // an IBM kanji with a trail byte of 0x5C
       {"\x95\x5C\\\x7E", "\xE8\xA1\xA8\\~"},  // a JIS kanji, then a backslash and a tilde
   };
   for (const auto& c : both) {
@@ -54,7 +54,11 @@ TEST(CodePageConversionTest, Utf8IsCheckedNotConverted) {
   const Page pages[] = {{"C.UTF-8"}, {"C"}};  // the C locale reads as UTF-8
   const auto coverage = kelmshore::test::ForEachLocale(pages, [](const Page& page) {
     EXPECT_EQ(ToUtf8("caf\xC3\xA9"), "caf\xC3\xA9") << page.locale;
-    EXPECT_EQ(ToUtf8("a\xFF" "b\xC3"), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD") << page.locale;
+    EXPECT_EQ(ToUtf8("a\xFF"
+                     "b\xC3"),
+              "a\xEF\xBF\xBD"
+              "b\xEF\xBF\xBD")
+        << page.locale;
     EXPECT_EQ(ToUtf8("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD") << page.locale;  // a surrogate
     EXPECT_EQ(FromUtf8("\xE2\x82\xAC"), "\xE2\x82\xAC") << page.locale;
   });

@@ -194,13 +194,15 @@ TEST(CObjectTest, CollectionsAreDestroyedThroughTheirBase) {
     const char* what;
     CObject* (*make)(int* alive);
   } cases[] = {
-      {"CList", [](int* count) -> CObject* {
+      {"CList",
+       [](int* count) -> CObject* {
          auto* list = new CList<Counted, const Counted&>();
          list->AddTail(Counted(count));
          list->AddTail(Counted(count));
          return list;
        }},
-      {"CArray", [](int* count) -> CObject* {
+      {"CArray",
+       [](int* count) -> CObject* {
          auto* array = new CArray<Counted, const Counted&>();
          array->Add(Counted(count));
          return array;

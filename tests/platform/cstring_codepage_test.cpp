@@ -59,7 +59,7 @@ TEST(CStringCodePageTest, CaseInsensitiveComparisonFoldsLettersOfTheCodePage) {
   const FoldCase cases[] = {
       {"en_US.CP1252", "CAF\xC9 \xC0 \xD6", "caf\xE9 \xE0 \xF6"},
       {"C.UTF-8", "CAF\xC3\x89 \xC3\x80 \xC3\x96", "caf\xC3\xA9 \xC3\xA0 \xC3\xB6"},
-      {"C", "CAF\xC3\x89", "caf\xC3\xA9"},  // the C locale reads as UTF-8
+      {"C", "CAF\xC3\x89", "caf\xC3\xA9"},     // the C locale reads as UTF-8
       {"ja_JP.SJIS", "\x82\x60", "\x82\x81"},  // full-width A and a
   };
   const auto coverage = kelmshore::test::ForEachLocale(cases, [](const FoldCase& c) {

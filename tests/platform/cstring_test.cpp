@@ -117,10 +117,10 @@ TEST(CStringTest, FormatConvertsEachArgumentToItsConversion) {
       {format("100%%"), "100%"},
       {format("%*d|%.*f", 4, 7, 1, 2.25), "   7|2.2"},
       {format("%*d|%.*f", -4, 7, -1, 2.25), "7   |2.250000"},  // negative: left-justified; no precision
-      {format("%s", 12), ""},        // a number where text is asked for
-      {format("%d %d", 1), "1 0"},   // a missing argument
-      {format("%n|%d", 5), "|0"},    // %n writes nothing
-      {format("%f", 2), "2.000000"}, // an integer where a float is asked for
+      {format("%s", 12), ""},                                  // a number where text is asked for
+      {format("%d %d", 1), "1 0"},                             // a missing argument
+      {format("%n|%d", 5), "|0"},                              // %n writes nothing
+      {format("%f", 2), "2.000000"},                           // an integer where a float is asked for
   };
   for (const Case& c : cases) EXPECT_STREQ(c.actual, c.expected);
 

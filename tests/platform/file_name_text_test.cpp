@@ -15,9 +15,7 @@ using kelmshore::detail::FileNameFromUtf8;
 using kelmshore::detail::FileNameToUtf8;
 
 TEST(FileNameTextTest, EveryNameComesBackAndTextCrossesAsText) {
-  const struct {
-    const char* locale;
-  } cases[] = {{"C"}, {"C.UTF-8"}, {"en_US.CP1252"}, {"ja_JP.SJIS"}};
+  const struct { const char* locale; } cases[] = {{"C"}, {"C.UTF-8"}, {"en_US.CP1252"}, {"ja_JP.SJIS"}};
   const auto coverage = kelmshore::test::ForEachLocale(cases, [](const auto& c) {
     kelmshore::test::ForEachShortName([&](const std::string& name) {
       const std::string utf8 = FileNameToUtf8(name);
@@ -25,7 +23,8 @@ TEST(FileNameTextTest, EveryNameComesBackAndTextCrossesAsText) {
       // A name that is text of the code page crosses as that text.
       const bool isText = kelmshore::detail::FromUtf8(text) == name;
       if (FileNameFromUtf8(utf8) == name && (!isText || utf8 == text)) return true;
-      ADD_FAILURE() << c.locale << ": " << testing::PrintToString(name) << " crosses as " << testing::PrintToString(utf8);
+      ADD_FAILURE() << c.locale << ": " << testing::PrintToString(name) << " crosses as "
+                    << testing::PrintToString(utf8);
       return false;
     });
   });

@@ -15,9 +15,9 @@
 #include <string>
 
 #if !defined(_WIN32)
-#  include <sys/stat.h>
-#  include <sys/xattr.h>
-#  include <unistd.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -151,11 +151,11 @@ TEST(AtomicReplacementTest, PlantedLinksAreRefused) {
   const std::string aimedAt = dir.File("created.xml");
   const std::string inTheirs = theirs + "/log.xml";
   ASSERT_EQ(attacker.Run([&] {
-              return ::symlink(precious.c_str(), planted.c_str()) == 0 && ::symlink(aimedAt.c_str(), dangling.c_str()) == 0 &&
-                             ::symlink(precious.c_str(), inTheirs.c_str()) == 0
-                         ? 0
-                         : 1;
-            }),
+    return ::symlink(precious.c_str(), planted.c_str()) == 0 && ::symlink(aimedAt.c_str(), dangling.c_str()) == 0 &&
+                   ::symlink(precious.c_str(), inTheirs.c_str()) == 0
+               ? 0
+               : 1;
+  }),
             0);
   for (const Durability durability : kDurabilities) {
     SCOPED_TRACE(durability == Durability::PowerLoss ? "PowerLoss" : "ProcessCrash");
@@ -197,7 +197,8 @@ TEST(AtomicReplacementTest, TargetSwappedBeforeTheRenameIsLeftAlone) {
   };
   for (const bool unnamed : {true, false}) {
     for (const bool toLink : {false, true}) {
-      SCOPED_TRACE(std::string(unnamed ? "unnamed" : "named") + (toLink ? ", swapped for a link" : ", swapped for a file"));
+      SCOPED_TRACE(std::string(unnamed ? "unnamed" : "named") +
+                   (toLink ? ", swapped for a link" : ", swapped for a file"));
       TempDir dir;
       const std::string target = dir.File("log.xml");
       const std::string elsewhere = dir.File("elsewhere.xml");
@@ -332,7 +333,8 @@ TEST(AtomicReplacementTest, UnreadableTargetIsNotReplaced) {
   WriteFileBytes(target, "three messages");
   ASSERT_EQ(::chown(target.c_str(), user.Uid(), user.Gid()), 0);
   ASSERT_EQ(::chmod(target.c_str(), 0200), 0);
-  EXPECT_EQ(user.Run([&] { return Replace(target, "one message") == kelmshore::detail::kErrorAccessDenied ? 0 : 1; }), 0);
+  EXPECT_EQ(user.Run([&] { return Replace(target, "one message") == kelmshore::detail::kErrorAccessDenied ? 0 : 1; }),
+            0);
   EXPECT_EQ(ReadFileBytes(target), "three messages");
   EXPECT_EQ(EntriesIn(folder), 1u);
 }

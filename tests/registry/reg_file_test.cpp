@@ -136,9 +136,9 @@ TEST(RegFileTest, ReadsEveryEncodingToUtf8) {
 
 TEST(RegFileTest, Utf16SurrogatePairsDecodeAndBrokenOnesAreReplaced) {
   std::string utf16 = "\xFF\xFE" + Utf16Le("Windows Registry Editor Version 5.00\n[HKLM\\A]\n\"x\"=\"");
-  utf16 += std::string("\x3D\xD8\x00\xDE", 4);      // U+1F600
-  utf16 += std::string("\x00\xD8", 2);                // a lone high surrogate
-  utf16 += Utf16Le("\"\n") + "z";                     // an odd last byte
+  utf16 += std::string("\x3D\xD8\x00\xDE", 4);  // U+1F600
+  utf16 += std::string("\x00\xD8", 2);          // a lone high surrogate
+  utf16 += Utf16Le("\"\n") + "z";               // an odd last byte
   EXPECT_EQ(Render(ParseRegFile(utf16)), "+A x=1:\\xf0\\x9f\\x98\\x80\\xef\\xbf\\xbd\\x00");
 }
 

@@ -52,9 +52,9 @@ TEST(RegistryStoreTest, ReadsAnExportAsWindowsWritesIt) {
       {"version", "10.9.2.1417"},  // names ignore case
       {"", "Lindqvart 10.9"},
       {"Publisher", "Quarnel \xC3\x85ngstr\xC3\xB6m \"Nord\""},
-      {"InstallFlags", "A"},                                  // a DWORD's bytes up to the first zero
+      {"InstallFlags", "A"},                                 // a DWORD's bytes up to the first zero
       {"InstallDir", "%ProgramFiles%\\Quarnel\\Lindqvart"},  // not expanded
-      {"Components", "Core"},                                 // the first of the strings
+      {"Components", "Core"},                                // the first of the strings
       {"Signature", "ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefgh"},
   };
   for (const auto& v : values) {

@@ -22,8 +22,9 @@ constexpr int k64 = 1;
 
 TEST(VxRegistryTest, EnumRegGivesEachSubkeyThenEmptyText) {
   TestStore store;
-  store.AddInBothViews("keys.reg", "[HKLM\\Software\\Parent\\MixedCase]\r\n[HKLM\\Software\\Parent\\other]\r\n"
-                        "[HKLM\\Software\\Leaf]\r\n");
+  store.AddInBothViews("keys.reg",
+                       "[HKLM\\Software\\Parent\\MixedCase]\r\n[HKLM\\Software\\Parent\\other]\r\n"
+                       "[HKLM\\Software\\Leaf]\r\n");
   VX_Registry registry;
   for (const int view : {0, k64}) {
     EXPECT_EQ(std::string(registry.EnumReg("Software\\Parent", 0, view)), "MixedCase");  // case as stored
@@ -65,31 +66,34 @@ TEST(VxRegistryTest, GetRegPathReadsUpTo256BytesOfData) {
   const std::string text255(255, 't');
   std::string binary256 = "hex:";
   for (int i = 0; i < 256; ++i) binary256 += i == 0 ? "61" : ",61";
-  store.AddInBothViews("values.reg", "[HKLM\\Software\\V]\r\n"
-                          "\"s255\"=\"" + text255 + "\"\r\n"
-                          "\"s256\"=\"" + text255 + "u\"\r\n"
-                          "\"empty\"=\"\"\r\n"
-                          "\"zeroFirst\"=dword:00000100\r\n"
-                          "\"dword\"=dword:00333231\r\n"
-                          "\"bin256\"=" + binary256 + "\r\n"
-                          "\"bin257\"=" + binary256 + ",61\r\n"
-                          "\"cut\"=hex:41,42,00,43\r\n"
-                          "@=\"unnamed\"\r\n");
+  store.AddInBothViews("values.reg",
+                       "[HKLM\\Software\\V]\r\n"
+                       "\"s255\"=\"" +
+                           text255 +
+                           "\"\r\n"
+                           "\"s256\"=\"" +
+                           text255 +
+                           "u\"\r\n"
+                           "\"empty\"=\"\"\r\n"
+                           "\"zeroFirst\"=dword:00000100\r\n"
+                           "\"dword\"=dword:00333231\r\n"
+                           "\"bin256\"=" +
+                           binary256 +
+                           "\r\n"
+                           "\"bin257\"=" +
+                           binary256 +
+                           ",61\r\n"
+                           "\"cut\"=hex:41,42,00,43\r\n"
+                           "@=\"unnamed\"\r\n");
   VX_Registry registry;
   const struct {
     const char* value;
     std::string expected;
   } cases[] = {
       {"s255", text255},  // with its zero it takes all 256 bytes
-      {"s256", ""},
-      {"empty", ""},
-      {"missing", ""},
-      {"zeroFirst", ""},
-      {"dword", "123"},
-      {"bin256", std::string(256, 'a')},  // no zero: never beyond the buffer
-      {"bin257", ""},
-      {"cut", "AB"},
-      {"", "unnamed"},
+      {"s256", ""},      {"empty", ""},    {"missing", ""},
+      {"zeroFirst", ""}, {"dword", "123"}, {"bin256", std::string(256, 'a')},  // no zero: never beyond the buffer
+      {"bin257", ""},    {"cut", "AB"},    {"", "unnamed"},
   };
   for (const auto& c : cases) {
     for (const int view : {0, k64}) {

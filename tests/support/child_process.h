@@ -19,8 +19,8 @@ struct ChildEntryRegistration {
 };
 
 // int name(const ChildArguments& arguments): the child's exit code (0 to 255).
-#define KELMSHORE_CHILD_ENTRY(name)                                                         \
-  static int name([[maybe_unused]] const ::kelmshore::test::ChildArguments& arguments);   \
+#define KELMSHORE_CHILD_ENTRY(name)                                                        \
+  static int name([[maybe_unused]] const ::kelmshore::test::ChildArguments& arguments);    \
   static const ::kelmshore::test::ChildEntryRegistration name##_registration(#name, name); \
   static int name([[maybe_unused]] const ::kelmshore::test::ChildArguments& arguments)
 
@@ -48,8 +48,8 @@ class ChildProcess {
   bool m_waited = false;
   bool m_killed = false;
   int m_exitCode = -1;
-  long long m_id = 0;      // the process id (POSIX) or handle (Windows)
-  long long m_job = 0;     // Windows: the job that ends the child when this program ends
+  long long m_id = 0;   // the process id (POSIX) or handle (Windows)
+  long long m_job = 0;  // Windows: the job that ends the child when this program ends
 };
 
 ChildProcess StartChild(const char* entry, const ChildArguments& arguments = {});

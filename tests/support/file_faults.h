@@ -14,9 +14,9 @@ namespace kelmshore::test {
 
 using kelmshore::detail::FileOperation;
 
-inline constexpr FileOperation kAllFileOperations[] = {FileOperation::Open,  FileOperation::Read,
-                                                       FileOperation::Write, FileOperation::Sync,
-                                                       FileOperation::Close, FileOperation::Rename,
+inline constexpr FileOperation kAllFileOperations[] = {FileOperation::Open,     FileOperation::Read,
+                                                       FileOperation::Write,    FileOperation::Sync,
+                                                       FileOperation::Close,    FileOperation::Rename,
                                                        FileOperation::SetLength};
 
 // The errors the fault tests inject: a full disk, a broken device, a denied access.

@@ -134,7 +134,7 @@ std::uintmax_t FileSize(const std::string& path);
 }  // namespace kelmshore::test
 
 // Skips the current test when the named locale is missing.
-#define KELMSHORE_REQUIRE_LOCALE(scoped, name)      \
+#define KELMSHORE_REQUIRE_LOCALE(scoped, name)        \
   ::kelmshore::test::ScopedThreadLocale scoped(name); \
   if (!scoped.Active()) GTEST_SKIP() << scoped.Missing()
 

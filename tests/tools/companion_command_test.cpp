@@ -82,7 +82,8 @@ TEST_F(CompanionCommandTest, NoRegistrationAtAll) {
   ASSERT_EQ(LibraryGeneration(), 0);
   Check({{{"companion", "--explain"},
           1,
-          Is("registry store \"" + m_registryDir + "\" (from KELMSHORE_REGISTRY_DIR), 0 files\n"
+          Is("registry store \"" + m_registryDir +
+             "\" (from KELMSHORE_REGISTRY_DIR), 0 files\n"
              "key HKEY_LOCAL_MACHINE\\Software\\Quarnel\\Lindqvart (64-bit view): "
              "missing or without subkeys: not installed\n0\n"),
           Nothing()}});
@@ -95,12 +96,20 @@ TEST_F(CompanionCommandTest, ExplanationShowsEveryStep) {
   AddRegistryFile("90-other.reg", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quarnel\\Other]\r\n");
   Check({{{"companion", "--explain"},
           0,
-          Is("registry store \"" + m_registryDir + "\" (from KELMSHORE_REGISTRY_DIR), 2 files\n"
+          Is("registry store \"" + m_registryDir +
+             "\" (from KELMSHORE_REGISTRY_DIR), 2 files\n"
              "key HKEY_LOCAL_MACHINE\\Software\\Quarnel\\Lindqvart (64-bit view): first subkey \"" +
-             std::string(kProductCode) + "\"\n"
-             "first subkey is the product code " + kProductCode + "\n"
-             "the registration comes from \"" + m_registryDir + "/50-lindqvart.reg\"\n"
-             "ApplicationPath: \"" + ProgramFile() + "\"\n"
+             std::string(kProductCode) +
+             "\"\n"
+             "first subkey is the product code " +
+             kProductCode +
+             "\n"
+             "the registration comes from \"" +
+             m_registryDir +
+             "/50-lindqvart.reg\"\n"
+             "ApplicationPath: \"" +
+             ProgramFile() +
+             "\"\n"
              "Version: \"10.09.00.12\", fields 10 9 0 12\n"
              "program file can be opened\n"
              "major 10 is 10 or more, minor 9 is 9 or more: generation 2\n"

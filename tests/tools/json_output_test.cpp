@@ -57,17 +57,17 @@ TEST_F(JsonOutputTest, ProcessingLog) {
   const Json log = RunJson({"log", "show", kRunLog, "--messages"}, 0);
   EXPECT_EQ(log["file"], kRunLog);
   ASSERT_EQ(log["models"].size(), 3u);
-  EXPECT_EQ(log["models"][2], (Json{{"name", "/srv/jobs/line 7.dat"},
-                                    {"complete", false},
-                                    {"warningCount", 1},
-                                    {"errorCount", 1},
-                                    {"messageCount", 2},
-                                    {"countNotes", Json::array()},
-                                    {"messages",
-                                     {{{"type", 1}, {"kind", "warning"}, {"level", 2},
-                                       {"text", "segment 4 is shorter than its fittings"}},
-                                      {{"type", 2}, {"kind", "error"}, {"level", 3},
-                                       {"text", "line 7 has no outlet: processing stopped"}}}}}));
+  EXPECT_EQ(
+      log["models"][2],
+      (Json{{"name", "/srv/jobs/line 7.dat"},
+            {"complete", false},
+            {"warningCount", 1},
+            {"errorCount", 1},
+            {"messageCount", 2},
+            {"countNotes", Json::array()},
+            {"messages",
+             {{{"type", 1}, {"kind", "warning"}, {"level", 2}, {"text", "segment 4 is shorter than its fittings"}},
+              {{"type", 2}, {"kind", "error"}, {"level", 3}, {"text", "line 7 has no outlet: processing stopped"}}}}}));
   EXPECT_FALSE(RunJson({"log", "show", kRunLog}, 0)["models"][0].contains("messages"));
   // Errors stay on stderr, and nothing is printed for a log that does not load.
   const ToolResult missing = Run({"log", "show", m_dir.File("missing.xml"), "--json"});
@@ -100,8 +100,9 @@ TEST_F(JsonOutputTest, RegistryAndCompanion) {
   const Json store = RunJson({"reg", "check"}, 0);
   EXPECT_EQ(store["folder"], m_registryDir);
   EXPECT_EQ(store["from"], "KELMSHORE_REGISTRY_DIR");
-  EXPECT_EQ(store["files"], (Json{{{"file", m_registryDir + "/50-sample.reg"}, {"read", true}, {"keys", 3},
-                                   {"skipped", Json::array()}}}));
+  EXPECT_EQ(
+      store["files"],
+      (Json{{{"file", m_registryDir + "/50-sample.reg"}, {"read", true}, {"keys", 3}, {"skipped", Json::array()}}}));
 }
 
 }  // namespace

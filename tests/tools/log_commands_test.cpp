@@ -43,9 +43,12 @@ TEST_F(LogCommandsTest, CountsAreShownAsTheFileStatesThemAndMarkedWhereWrong) {
                  "<models><Model><Name>a</Name><Status>COMPLETE</Status><WarningCount>5</WarningCount>"
                  "<ErrorCount>12x</ErrorCount></Model><Model/>"
                  "<Model><Name>b</Name><WarningCount> 2 </WarningCount><ErrorCount>0</ErrorCount><Errors>" +
-                     warning + warning + "</Errors></Model>"
-                 "<Model><Name>c</Name><WarningCount>-3</WarningCount><Errors>" + warning + "</Errors></Model>"
-                 "<Model><Name>d</Name><ErrorCount>\x1b[2J</ErrorCount></Model></models>");
+                     warning + warning +
+                     "</Errors></Model>"
+                     "<Model><Name>c</Name><WarningCount>-3</WarningCount><Errors>" +
+                     warning +
+                     "</Errors></Model>"
+                     "<Model><Name>d</Name><ErrorCount>\x1b[2J</ErrorCount></Model></models>");
   Check({{{"log", "show", path},
           0,
           Is("status       warnings errors messages  model\n"
@@ -88,7 +91,10 @@ TEST_F(LogCommandsTest, FilesThatAreNoLogExitTwoNamingTheFile) {
          2,
          Nothing(),
          Is(who + notXml + ":1:1: text is not allowed outside the root element\n    not <xml\n")},
-        {{"log", command, doctype}, 2, Nothing(), Has(who + doctype + ":1:1: a document type definition is not allowed\n")},
+        {{"log", command, doctype},
+         2,
+         Nothing(),
+         Has(who + doctype + ":1:1: a document type definition is not allowed\n")},
         {{"log", command, broken},
          2,
          Nothing(),
@@ -96,7 +102,8 @@ TEST_F(LogCommandsTest, FilesThatAreNoLogExitTwoNamingTheFile) {
         {{"log", command, brokenLine},
          2,
          Nothing(),
-         Is(who + brokenLine + ":2:23: an end tag does not match its start tag\n      <Model><Name>a\\x1b[2J</Models>\n")},
+         Is(who + brokenLine +
+            ":2:23: an end tag does not match its start tag\n      <Model><Name>a\\x1b[2J</Models>\n")},
         {{"log", command, otherRoot},
          2,
          Nothing(),
@@ -115,21 +122,26 @@ TEST_F(LogCommandsTest, ReportIsOnePageWithASummaryRowPerModelAndTheMessages) {
   const std::string page = ReadFileBytes(out);
   for (const std::string& part : {
            std::string("<meta charset=\"UTF-8\">"),
-           std::string("<tr class=\"model complete\"><td class=\"name\"><a href=\"#model-2\">/srv/models/Area 2/valve.dat"
-                       "</a></td><td class=\"status\">Complete</td><td class=\"count warnings nonzero\">1</td>"
-                       "<td class=\"count errors\">0</td><td class=\"count messages nonzero\">2</td></tr>"),
+           std::string(
+               "<tr class=\"model complete\"><td class=\"name\"><a href=\"#model-2\">/srv/models/Area 2/valve.dat"
+               "</a></td><td class=\"status\">Complete</td><td class=\"count warnings nonzero\">1</td>"
+               "<td class=\"count errors\">0</td><td class=\"count messages nonzero\">2</td></tr>"),
            std::string("<tr class=\"model not-complete\"><td class=\"name\"><a href=\"#model-3\">/srv/jobs/line 7.dat"
                        "</a></td><td class=\"status\">Not Complete</td>"),
-           std::string("<tr class=\"message error\" data-kind=\"error\"><td class=\"type\">Error</td>"
-                       "<td class=\"level\">3</td><td class=\"text\">line 7 has no outlet: processing stopped</td></tr>"),
+           std::string(
+               "<tr class=\"message error\" data-kind=\"error\"><td class=\"type\">Error</td>"
+               "<td class=\"level\">3</td><td class=\"text\">line 7 has no outlet: processing stopped</td></tr>"),
            std::string("<tr class=\"message warning\" data-kind=\"warning\"><td class=\"type\">Warning</td>"),
            std::string("<tr class=\"message other\" data-kind=\"other\"><td class=\"type\">Type 0</td>"),
-           std::string("Errors (1)"), std::string("Warnings (2)"), std::string("Other (2)"),
+           std::string("Errors (1)"),
+           std::string("Warnings (2)"),
+           std::string("Other (2)"),
            "<p class=\"source\">" + kRunLog + "</p>\n<p class=\"source modified\">last written 20",
            std::string("<tfoot><tr class=\"totals\"><td>All 3 models</td><td class=\"verdict failed\">Not complete: "
                        "1 of 3 models</td><td class=\"count warnings nonzero\">2</td><td class=\"count errors "
                        "nonzero\">1</td><td class=\"count messages nonzero\">5</td></tr></tfoot>"),
-           std::string("<input type=\"search\" id=\"search\""), std::string("<option value=\"errors\">errors first"),
+           std::string("<input type=\"search\" id=\"search\""),
+           std::string("<option value=\"errors\">errors first"),
            std::string("<p class=\"filtered\" hidden>The filter hides all 2 messages of this model.</p>"),
        }) {
     EXPECT_NE(page.find(part), std::string::npos) << part;
@@ -189,9 +201,11 @@ TEST_F(LogCommandsTest, HostileTextIsEscapedInTheReportAndShownLiterallyByShow) 
 // C0 ones are, byte by byte; other characters, in any code page, are not.
 TEST_F(LogCommandsTest, ShowEscapesEveryControlCharacter) {
   const std::string path = m_dir.File("controls.xml");
-  WriteFileBytes(path, "<?xml version='1.0' encoding='utf-8'?><Models><Model><Name>a&#x9b;31mb&#x85;c&#x7f;d"
-                       "\xc3\xa9\xe8\xa1\xa8</Name><ErrorCount>1</ErrorCount><Errors><Error><Description>&#x90;&#x9f;&#xa0;x</Description>"
-                       "<Type>2</Type><Level>1</Level></Error></Errors></Model></Models>");
+  WriteFileBytes(path,
+                 "<?xml version='1.0' encoding='utf-8'?><Models><Model><Name>a&#x9b;31mb&#x85;c&#x7f;d"
+                 "\xc3\xa9\xe8\xa1\xa8</Name><ErrorCount>1</"
+                 "ErrorCount><Errors><Error><Description>&#x90;&#x9f;&#xa0;x</Description>"
+                 "<Type>2</Type><Level>1</Level></Error></Errors></Model></Models>");
   for (const char* locale : {"C", "C.UTF-8"}) {
     m_env["LC_ALL"] = locale;
     Check({{{"log", "show", path, "--messages"},
@@ -220,7 +234,9 @@ TEST_F(LogCommandsTest, DashReadsStandardInputAndWritesStandardOutput) {
   EXPECT_NE(piped.out.find("/srv/jobs/line 7.dat</a>"), std::string::npos);
   Check({
       {{"log", "report", "-", "--stylesheet"}, 2, Nothing(), Has("--stylesheet applies the stylesheet beside the log")},
-      {{"log", "show", "-", "--json"}, 0, Has("{\"file\":null,\"models\":[{\"name\":\"/srv/models/Area 2/pump.dat\""),
+      {{"log", "show", "-", "--json"},
+       0,
+       Has("{\"file\":null,\"models\":[{\"name\":\"/srv/models/Area 2/pump.dat\""),
        Nothing()},
   });
   m_stdin = m_dir.File("notes.txt");
@@ -234,7 +250,10 @@ TEST_F(LogCommandsTest, DashReadsStandardInputAndWritesStandardOutput) {
 TEST_F(LogCommandsTest, ReportOutputThatCannotBeWrittenExitsTwo) {
   const std::string out = m_dir.File("no/such/folder/report.html");
   Check({
-      {{"log", "report", kRunLog, "-o", out}, 2, Nothing(), Has("kelmshore log report: cannot write \"" + out + "\": ")},
+      {{"log", "report", kRunLog, "-o", out},
+       2,
+       Nothing(),
+       Has("kelmshore log report: cannot write \"" + out + "\": ")},
       {{"log", "report", kRunLog, "-o", ""}, 2, Nothing(), Has("the output file name is empty")},
   });
 }

@@ -34,9 +34,13 @@ TEST_F(MruCommandsTest, AddListCheckRemoveWorkOnTheStoredList) {
       {{"mru", "check", "/srv/models/gate.dat"}, 1, Is("not in the list\n"), Nothing()},
       // Recording an entry again moves it, in its new spelling and state.
       {{"mru", "add", "/srv/Models/Pump.dat"}, 0, Is(Recorded("/srv/Models/Pump.dat")), Nothing()},
-      {{"mru", "remove", "/srv/models/valve.dat"}, 0,
-       Is("removed \"/srv/models/valve.dat\" from \"" + ListFile() + "\"\n"), Nothing()},
-      {{"mru", "remove", "/srv/models/valve.dat"}, 1, Nothing(),
+      {{"mru", "remove", "/srv/models/valve.dat"},
+       0,
+       Is("removed \"/srv/models/valve.dat\" from \"" + ListFile() + "\"\n"),
+       Nothing()},
+      {{"mru", "remove", "/srv/models/valve.dat"},
+       1,
+       Nothing(),
        Is("kelmshore mru remove: \"/srv/models/valve.dat\" is not in \"" + ListFile() + "\"\n")},
       {{"mru", "list"}, 0, Is("[x] /srv/jobs/line 7.dat\n[ ] /srv/Models/Pump.dat\n"), Nothing()},
   });
@@ -56,7 +60,9 @@ TEST_F(MruCommandsTest, MaxIsTheListsSize) {
   WriteList("1/a.dat\r\n1/b.dat\r\n1/c.dat\r\n0/d.dat\r\n");
   Check({
       // Half of 4 load checked: the third checked one is listed unchecked.
-      {{"mru", "list", "--max", "4"}, 0, Is("[x] /a.dat\n[x] /b.dat\n[ ] /c.dat\n[ ] /d.dat\n"),
+      {{"mru", "list", "--max", "4"},
+       0,
+       Is("[x] /a.dat\n[x] /b.dat\n[ ] /c.dat\n[ ] /d.dat\n"),
        Is("kelmshore mru list: \"" + ListFile() +
           "\" holds more checked models than 2; the later ones are listed unchecked\n")},
       {{"mru", "list", "--max=6"}, 0, Is("[x] /a.dat\n[x] /b.dat\n[x] /c.dat\n[ ] /d.dat\n"), Nothing()},
@@ -65,7 +71,9 @@ TEST_F(MruCommandsTest, MaxIsTheListsSize) {
       {{"mru", "list", "--max", "4x"}, 2, Nothing(), Has("not \"4x\"")},
       {{"mru", "list", "--max", "99999999999"}, 2, Nothing(), Has("not \"99999999999\"")},
       // A list of one loads no model checked, though it stores the mark.
-      {{"mru", "add", "/e.dat", "--checked", "--max", "1"}, 0, Is(Recorded("/e.dat")),
+      {{"mru", "add", "/e.dat", "--checked", "--max", "1"},
+       0,
+       Is(Recorded("/e.dat")),
        Has("a list of 1 entries loads no model checked, so it reads back unchecked")},
   });
   EXPECT_EQ(ReadFileBytes(ListFile()), "1/e.dat\r\n");

@@ -14,18 +14,20 @@ class RegistryCommandsTest : public ToolTest {
                     "\"Folder\"=\"C:\\\\Program Files\\\\Sample\"\r\n"
                     "\"Empty\"=\"\"\r\n"
                     "\"Count\"=dword:00000a01\r\n"
-                    "\"Long\"=\"" + std::string(300, 'x') + "\"\r\n"
-                    "\"Big\"=hex(b):02,00,00,00,01,00,00,00\r\n"
-                    "\"Paths\"=hex(7):61,00,00,00,62,00,\\\r\n  63,00,00,00,00,00\r\n"
-                    "\"Blob\"=hex:de,ad,00,01\r\n"
-                    "\"Expand\"=hex(2):25,00,50,00,41,00,54,00,48,00,25,00,00,00\r\n"
-                    "\r\n"
-                    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quarnel\\Sample\\beta]\r\n"
-                    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quarnel\\Sample\\Alpha]\r\n"
-                    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\Quarnel\\Sample]\r\n"
-                    "\"Folder\"=\"C:\\\\Program Files (x86)\\\\Sample\"\r\n"
-                    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quarnel\\Escape]\r\n"
-                    "\"Title\"=\"\x1b]0;owned\x07\"\r\n");
+                    "\"Long\"=\"" +
+                        std::string(300, 'x') +
+                        "\"\r\n"
+                        "\"Big\"=hex(b):02,00,00,00,01,00,00,00\r\n"
+                        "\"Paths\"=hex(7):61,00,00,00,62,00,\\\r\n  63,00,00,00,00,00\r\n"
+                        "\"Blob\"=hex:de,ad,00,01\r\n"
+                        "\"Expand\"=hex(2):25,00,50,00,41,00,54,00,48,00,25,00,00,00\r\n"
+                        "\r\n"
+                        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quarnel\\Sample\\beta]\r\n"
+                        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quarnel\\Sample\\Alpha]\r\n"
+                        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\Quarnel\\Sample]\r\n"
+                        "\"Folder\"=\"C:\\\\Program Files (x86)\\\\Sample\"\r\n"
+                        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quarnel\\Escape]\r\n"
+                        "\"Title\"=\"\x1b]0;owned\x07\"\r\n");
   }
 };
 
@@ -53,15 +55,23 @@ TEST_F(RegistryCommandsTest, QueryPrintsTheTypeAndTheData) {
       {{"reg", "query", kSample, "Long"}, 0, Has("REG_SZ  xxxx"), Has("longer than 256 bytes")},
   });
   Check({
-      {{"reg", "query", kSample, "Paths", "--json"}, 0, Has("\"type\":\"REG_MULTI_SZ\",\"data\":[\"a\",\"bc\"]}"), Nothing()},
+      {{"reg", "query", kSample, "Paths", "--json"},
+       0,
+       Has("\"type\":\"REG_MULTI_SZ\",\"data\":[\"a\",\"bc\"]}"),
+       Nothing()},
       {{"reg", "query", kSample, "Big", "--json"}, 0, Has("\"type\":\"REG_QWORD\",\"data\":4294967298}"), Nothing()},
-      {{"reg", "query", kSample, "Blob", "--json"}, 0, Has("\"type\":\"REG_BINARY\",\"data\":\"de ad 00 01\"}"), Nothing()},
+      {{"reg", "query", kSample, "Blob", "--json"},
+       0,
+       Has("\"type\":\"REG_BINARY\",\"data\":\"de ad 00 01\"}"),
+       Nothing()},
   });
 }
 
 TEST_F(RegistryCommandsTest, QueryOfWhatIsMissingExitsOneNamingTheKey) {
   Check({
-      {{"reg", "query", kSample, "Missing"}, 1, Nothing(),
+      {{"reg", "query", kSample, "Missing"},
+       1,
+       Nothing(),
        Is("kelmshore reg query: " + kShown + " has no value \"Missing\", or does not exist\n")},
       {{"reg", "query", "Software\\Nowhere"},
        1,
@@ -76,7 +86,9 @@ TEST_F(RegistryCommandsTest, EnumListsSubkeysSortedIgnoringCase) {
       {{"reg", "enum", kSample}, 0, Is("Alpha\nbeta\n"), Nothing()},
       {{"reg", "enum", "HKLM\\Software"}, 0, Is("Quarnel\nWow6432Node\n"), Nothing()},
       {{"reg", "enum", "Software", "--view", "32"}, 0, Is("Quarnel\n"), Nothing()},
-      {{"reg", "enum", "Software\\Quarnel\\Sample\\Alpha"}, 1, Nothing(),
+      {{"reg", "enum", "Software\\Quarnel\\Sample\\Alpha"},
+       1,
+       Nothing(),
        Is("kelmshore reg enum: HKEY_LOCAL_MACHINE\\Software\\Quarnel\\Sample\\Alpha (64-bit view) "
           "has no subkeys, or does not exist\n")},
       {{"reg", "enum", "Software\\Nowhere"}, 1, Nothing(), Has("has no subkeys, or does not exist")},
@@ -92,14 +104,14 @@ TEST_F(RegistryCommandsTest, CheckShowsTheStoreAndEveryLineItPassesOver) {
              "/50-sample.reg: read, 5 keys\n"),
           Nothing()}});
   AddRegistryFile("60-broken.reg",
-                  "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quarnel\\Broken\r\n"   // line 3
-                  "\"Lost\"=\"under no key\"\r\n"                        // line 4
+                  "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quarnel\\Broken\r\n"  // line 3
+                  "\"Lost\"=\"under no key\"\r\n"                       // line 4
                   "[HKEY_CURRENT_USER\\Software\\X]\r\n"                // line 5
                   "[HKLM\\SOFTWARE\\Quarnel\\Fine]\r\n"
-                  "\"Count\"=dword:xyz\r\n"                              // line 7
-                  "\"Unclosed=x\r\n"                                      // line 8
-                  "\"NoEquals\" \"x\"\r\n"                             // line 9
-                  "stray text\r\n");                                      // line 10
+                  "\"Count\"=dword:xyz\r\n"  // line 7
+                  "\"Unclosed=x\r\n"         // line 8
+                  "\"NoEquals\" \"x\"\r\n"   // line 9
+                  "stray text\r\n");         // line 10
   WriteFileBytes(m_registryDir + "/70-not-an-export.reg", "just text\n");
   ASSERT_TRUE(MakeFifo(m_registryDir + "/80-pipe.reg"));
   const std::string broken = m_registryDir + "/60-broken.reg";
@@ -129,7 +141,9 @@ TEST_F(RegistryCommandsTest, CheckShowsTheStoreAndEveryLineItPassesOver) {
 
 TEST_F(RegistryCommandsTest, KeysOutsideTheLocalMachineRootAndUnknownViewsAreRefused) {
   Check({
-      {{"reg", "query", "HKEY_CURRENT_USER\\Software", "X"}, 2, Nothing(),
+      {{"reg", "query", "HKEY_CURRENT_USER\\Software", "X"},
+       2,
+       Nothing(),
        Has("only keys under HKEY_LOCAL_MACHINE can be read, not HKEY_CURRENT_USER")},
       {{"reg", "enum", "HKCU\\Software"}, 2, Nothing(), Has("not HKCU")},
       {{"reg", "query", kSample, "Folder", "--view", "16"}, 2, Nothing(), Has("--view takes 32 or 64, not \"16\"")},

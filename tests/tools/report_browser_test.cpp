@@ -78,9 +78,12 @@ class ReportBrowserTest : public ToolTest {
                        const std::string& fragment = "") const {
     const std::string profile = m_dir.File("profile-" + std::to_string(m_runs++));
     fs::create_directories(profile);
-    std::vector<std::string> argv = {m_chromium,          "--headless",
-                                     "--disable-gpu",     "--no-first-run",
-                                     "--disable-sync",    "--disable-background-networking",
+    std::vector<std::string> argv = {m_chromium,
+                                     "--headless",
+                                     "--disable-gpu",
+                                     "--no-first-run",
+                                     "--disable-sync",
+                                     "--disable-background-networking",
                                      "--disable-component-update",
                                      "--user-data-dir=" + profile};
     // Chromium's sandbox refuses to run as root.
@@ -173,8 +176,8 @@ TEST_F(ReportBrowserTest, ScreenshotOfARealisticLog) {
     }
     log += "<Model><Name>/srv/models/Area " + std::to_string(m) + "/line " + std::to_string(m * 10) +
            ".dat</Name><Status>" + (m == 4 ? "Not Complete" : "Complete") + "</Status><WarningCount>" +
-           std::to_string(warnings) + "</WarningCount><ErrorCount>" + std::to_string(errors) +
-           "</ErrorCount><Errors>" + messages + "</Errors></Model>";
+           std::to_string(warnings) + "</WarningCount><ErrorCount>" + std::to_string(errors) + "</ErrorCount><Errors>" +
+           messages + "</Errors></Model>";
   }
   WriteFileBytes(m_dir.File("large.xml"), log + "</Models>");
   const std::string page = WriteReport(m_dir.File("large.xml"), kBuildDir + "/report.html");

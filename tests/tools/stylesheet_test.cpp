@@ -14,8 +14,7 @@ const std::string kFixtures = std::string(KELMSHORE_FIXTURES_DIR) + "/tools/";
 const std::string kRunLog = kFixtures + "run/run.xml";
 const std::string kHostileLog = kFixtures + "hostile.xml";
 
-constexpr char kStylesheetStart[] =
-    "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>";
+constexpr char kStylesheetStart[] = "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>";
 constexpr char kStylesheetEnd[] = "<xsl:output method='text'/></xsl:stylesheet>";
 
 class StylesheetTest : public ToolTest {
@@ -100,9 +99,11 @@ TEST_F(StylesheetTest, StylesheetThatIsNotThereExitsOne) {
       {{"log", "report", WriteLogWithHref("RazivoFiles/Other.xslt"), "--stylesheet"},
        1,
        Nothing(),
-       Is("kelmshore log report: the stylesheet \"" + m_logFolder + "/RazivoFiles/Other.xslt\" that the log names "
+       Is("kelmshore log report: the stylesheet \"" + m_logFolder +
+          "/RazivoFiles/Other.xslt\" that the log names "
           "does not exist\n")},
-      {{"log", "report", WriteLogNaming("type=\"text/css\" href=\"RazivoFiles/RazIvo.xslt\"", "css.xml"), "--stylesheet"},
+      {{"log", "report", WriteLogNaming("type=\"text/css\" href=\"RazivoFiles/RazIvo.xslt\"", "css.xml"),
+        "--stylesheet"},
        1,
        Nothing(),
        Has("names no XSL stylesheet")},
@@ -115,8 +116,10 @@ TEST_F(StylesheetTest, StylesheetMayNotWriteFiles) {
   WriteFileBytes(RazivoFile("writer.xslt"),
                  "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform' "
                  "xmlns:exsl='http://exslt.org/common' extension-element-prefixes='exsl'>"
-                 "<xsl:template match='/'><exsl:document href='" + written + "' method='text'>x</exsl:document>"
-                 "</xsl:template></xsl:stylesheet>");
+                 "<xsl:template match='/'><exsl:document href='" +
+                     written +
+                     "' method='text'>x</exsl:document>"
+                     "</xsl:template></xsl:stylesheet>");
   Check({{{"log", "report", WriteLogWithHref("RazivoFiles/writer.xslt"), "--stylesheet"},
           2,
           Nothing(),
@@ -131,9 +134,9 @@ TEST_F(StylesheetTest, EveryFileTheStylesheetOpensMustBeARegularFileInsideTheLog
   fs::create_symlink(m_dir.File("secret.xml"), RazivoFile("link.xml"));
   fs::create_directory_symlink(m_dir.path(), RazivoFile("up"));
   ASSERT_TRUE(MakeFifo(RazivoFile("pipe.xml")));
-  WriteFileBytes(RazivoFile("included.xslt"),
-                 "<!DOCTYPE xsl:stylesheet [<!ENTITY secret SYSTEM '" + m_dir.File("secret.xml") + "'>]>" +
-                     kStylesheetStart + "<xsl:template match='/'>&secret;</xsl:template>" + kStylesheetEnd);
+  WriteFileBytes(RazivoFile("included.xslt"), "<!DOCTYPE xsl:stylesheet [<!ENTITY secret SYSTEM '" +
+                                                  m_dir.File("secret.xml") + "'>]>" + kStylesheetStart +
+                                                  "<xsl:template match='/'>&secret;</xsl:template>" + kStylesheetEnd);
   const auto valueOf = [](const std::string& expression) {
     return "<xsl:template match='/'><xsl:value-of select=\"" + expression + "\"/></xsl:template>";
   };
@@ -154,21 +157,20 @@ TEST_F(StylesheetTest, EveryFileTheStylesheetOpensMustBeARegularFileInsideTheLog
        "it lies outside the log's folder"},
       {"document() through a linked folder", valueOf("document('up/secret.xml')"), "secret.xml",
        "it lies outside the log's folder"},
-      {"document() of a file that is no XML", valueOf("document('" + m_dir.File("passwd") + "')"),
-       m_dir.File("passwd"), "it lies outside the log's folder"},
+      {"document() of a file that is no XML", valueOf("document('" + m_dir.File("passwd") + "')"), m_dir.File("passwd"),
+       "it lies outside the log's folder"},
       {"document() of a FIFO inside", valueOf("document('pipe.xml')"), "pipe.xml", "it is not a regular file"},
       {"document() of a device", valueOf("document('/dev/zero')"), "/dev/zero", "it lies outside the log's folder"},
       {"xsl:include of an absolute path", "<xsl:include href='" + m_dir.File("outside.xslt") + "'/>",
        m_dir.File("outside.xslt"), "it lies outside the log's folder"},
       {"xsl:import climbing out", "<xsl:import href='../../outside.xslt'/>", "outside.xslt",
        "it lies outside the log's folder"},
-      {"an external entity in an included stylesheet", "<xsl:include href='included.xslt'/>",
-       m_dir.File("secret.xml"), "it lies outside the log's folder"},
+      {"an external entity in an included stylesheet", "<xsl:include href='included.xslt'/>", m_dir.File("secret.xml"),
+       "it lies outside the log's folder"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const ToolResult result = Run({"log", "report", WriteLogWithStylesheet("reader.xslt", c.elements),
-                                   "--stylesheet"});
+    const ToolResult result = Run({"log", "report", WriteLogWithStylesheet("reader.xslt", c.elements), "--stylesheet"});
     EXPECT_EQ(result.exitCode, 2) << result.err;
     EXPECT_EQ(result.out, "");
     EXPECT_NE(result.err.find("kelmshore log report: the stylesheet \"" + RazivoFile("reader.xslt") +
@@ -190,7 +192,8 @@ TEST_F(StylesheetTest, FilesInsideTheLogsFolderCanBeRead) {
   const std::string log = WriteLogWithStylesheet(
       "reader.xslt",
       "<xsl:include href='common.xslt'/><xsl:template match='/'><xsl:call-template name='common'/>"
-      "<xsl:value-of select=\"document('data.xml')\"/><xsl:text> </xsl:text><xsl:value-of select=\"count(document('')//xsl:template)\"/>"
+      "<xsl:value-of select=\"document('data.xml')\"/><xsl:text> </xsl:text><xsl:value-of "
+      "select=\"count(document('')//xsl:template)\"/>"
       "</xsl:template>");
   Check({{{"log", "report", log, "--stylesheet"}, 0, Is("included inside data 1"), Nothing()}});
 }

@@ -16,8 +16,8 @@ namespace {
 
 // Variables that would point the tool at the user's real folders or change
 // how it reads text.
-const char* const kReplacedVariables[] = {"XDG_DATA_HOME", "XDG_DATA_DIRS", "KELMSHORE_REGISTRY_DIR", "HOME",
-                                          "LC_ALL", "LC_CTYPE", "LANG"};
+const char* const kReplacedVariables[] = {"XDG_DATA_HOME", "XDG_DATA_DIRS", "KELMSHORE_REGISTRY_DIR", "HOME", "LC_ALL",
+                                          "LC_CTYPE",      "LANG"};
 
 bool IsReplaced(const std::string& entry) {
   for (const char* name : kReplacedVariables) {
@@ -68,8 +68,7 @@ int RunProgram(const std::vector<std::string>& argv, const std::vector<std::stri
     posix_spawnattr_setpgroup(&attributes, 0);
   }
   pid_t child = -1;
-  const int spawned =
-      posix_spawnp(&child, argvPointers[0], &actions, &attributes, argvPointers.data(), envp.data());
+  const int spawned = posix_spawnp(&child, argvPointers[0], &actions, &attributes, argvPointers.data(), envp.data());
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {

@@ -57,8 +57,11 @@ TEST_F(UsageTest, OperandsAfterDoubleDashMayStartWithADash) {
 TEST_F(UsageTest, PathsNamesTheThreeFolders) {
   Check({{{"paths"},
           0,
-          Is("application data  " + m_dataHome + "/Quarnel/Veltrane Meridan v12/\n"
-             "program data      " + m_dir.File("shared") + "/Quarnel/Veltrane Meridan v12/\n"
+          Is("application data  " + m_dataHome +
+             "/Quarnel/Veltrane Meridan v12/\n"
+             "program data      " +
+             m_dir.File("shared") +
+             "/Quarnel/Veltrane Meridan v12/\n"
              "shared documents  /home/Shared/Quarnel/Veltrane Meridan v12/\n"),
           Nothing()}});
   EXPECT_FALSE(PathExists(m_dataHome)) << "paths creates nothing";

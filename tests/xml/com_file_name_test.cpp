@@ -19,9 +19,7 @@ using kelmshore::detail::BstrHolder;
 std::wstring_view Units(const BstrHolder& text) { return std::wstring_view(text.Get(), SysStringLen(text.Get())); }
 
 TEST(ComFileNameTest, EveryNameComesBackAndTextCrossesAsText) {
-  const struct {
-    const char* locale;
-  } cases[] = {{"en_US.CP1252"}, {"ja_JP.SJIS"}, {"C.UTF-8"}};
+  const struct { const char* locale; } cases[] = {{"en_US.CP1252"}, {"ja_JP.SJIS"}, {"C.UTF-8"}};
   const auto coverage = kelmshore::test::ForEachLocale(cases, [](const auto& c) {
     kelmshore::test::ForEachShortName([&](const std::string& name) {
       const BstrHolder named(kelmshore::detail::NewComFileName(kelmshore::detail::FileNameToUtf8(name)));

@@ -39,7 +39,7 @@ TEST(DomEngineTest, AppendChildMovesANodeThatHasAParent) {
 
   root.AppendChild(a);  // to the end
   EXPECT_EQ(ChildNames(AsNode(root)), "b a ");
-  b.AppendChild(a);     // to another parent
+  b.AppendChild(a);  // to another parent
   EXPECT_EQ(ChildNames(AsNode(root)), "b ");
   EXPECT_EQ(ChildNames(AsNode(b)), "c a ");
   EXPECT_EQ(a.GetParentNode().GetNodeName(), "b");
@@ -184,7 +184,8 @@ TEST(DomEngineTest, TextEscapesFallAnywhereInLongRuns) {
   document.AppendChild(root);
   for (const std::size_t length : {1u, 15u, 16u, 17u, 31u, 32u, 33u, 70u}) {
     for (const auto& [special, escaped] : escapes) {
-      for (const std::size_t at : {std::size_t{0}, std::size_t{7}, std::size_t{15}, std::size_t{16}, length / 2, length - 1}) {
+      for (const std::size_t at :
+           {std::size_t{0}, std::size_t{7}, std::size_t{15}, std::size_t{16}, length / 2, length - 1}) {
         if (at >= length) continue;
         std::string text(length, '=');  // '=' and '?' sit next to '<' and '>'
         for (std::size_t i = 1; i < length; i += 3) text[i] = '?';
@@ -205,11 +206,14 @@ TEST(DomEngineTest, BadNamesAreRefused) {
   // Past ASCII too, only XML's name characters: not × (U+00D7), nor a combining accent first.
   // And colons as namespaces read them: one, between two names.
   // NOLINTBEGIN(bugprone-suspicious-missing-comma): "\xCC\x80" "a" is split to end the escape
-  for (const char* name : {"", "1a", "a b", "a<b", "a\xC3\x97", "\xCC\x80" "a", ":a", "a:", "a:b:c", "a:-b",
-                           "a:\xCC\x80"}) {
+  for (const char* name : {"", "1a", "a b", "a<b", "a\xC3\x97",
+                           "\xCC\x80"
+                           "a",
+                           ":a", "a:", "a:b:c", "a:-b", "a:\xCC\x80"}) {
     // NOLINTEND(bugprone-suspicious-missing-comma)
     EXPECT_EQ(ThrownResult([&] { document.CreateElement(name); }), E_INVALIDARG) << "'" << name << "'";
-    EXPECT_EQ(ThrownResult([&] { document.CreateProcessingInstruction(name, "d"); }), E_INVALIDARG) << "'" << name << "'";
+    EXPECT_EQ(ThrownResult([&] { document.CreateProcessingInstruction(name, "d"); }), E_INVALIDARG)
+        << "'" << name << "'";
   }
   EXPECT_EQ(document.CreateElement("\xC3\xA9t\xC3\xA9\xCC\x80").GetNodeName(), "\xC3\xA9t\xC3\xA9\xCC\x80");
   EXPECT_EQ(document.CreateElement("ns:a").GetNodeName(), "ns:a");
@@ -275,7 +279,8 @@ TEST(DomEngineTest, BuildAndDropManyTimes) {
     CXMLDOMDocument2 document = NewDocument();
     CXMLDOMElement root = document.CreateElement("root");
     document.AppendChild(root);
-    for (int i = 0; i < 20; ++i) root.AppendChild(document.CreateElement("item")).AppendChild(document.CreateTextNode("text"));
+    for (int i = 0; i < 20; ++i)
+      root.AppendChild(document.CreateElement("item")).AppendChild(document.CreateTextNode("text"));
     document.CreateElement("dropped");
     ASSERT_EQ(root.GetChildNodes().GetLength(), 20);
   }

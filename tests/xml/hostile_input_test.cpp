@@ -131,8 +131,8 @@ TEST(HostileInputTest, CharactersXmlCannotHoldLoadAsReplacementCharacters) {
   const RepairCase cases[] = {
       {"controls in every kind of character data",
        "<!--\x05--><a b=\"x\x1Fy\">t\x01<!--c\x02--><![CDATA[d\x03]]><?p e\x04?></a><?q \x06?>",
-       "<!--" + r + "--><a b=\"x" + r + "y\">t" + r + "<!--c" + r + "--><![CDATA[d" + r + "]]><?p e" + r + "?></a><?q " +
-           r + "?>"},
+       "<!--" + r + "--><a b=\"x" + r + "y\">t" + r + "<!--c" + r + "--><![CDATA[d" + r + "]]><?p e" + r +
+           "?></a><?q " + r + "?>"},
       // One U+FFFD for each byte that starts no character.
       {"UTF-8 that is broken or names no XML character",
        "<a>\x80|\xC0\xAF|\xED\xA0\x80|\xE2\x82|\xF5\xFF|\xEF\xBF\xBE\xEF\xBF\xBF|\xC3\xA9</a>",
@@ -148,8 +148,7 @@ TEST(HostileInputTest, CharactersXmlCannotHoldLoadAsReplacementCharacters) {
       {"zero bytes after a comment after the root", std::string("<a/><!--c-->\0 \0", 15), "<a/><!--c-->"},
       {"what follows zero bytes after the root", std::string("<a>x</a>\0junk<b/>", 17), "<a>x</a>"},
       // A lone surrogate is one broken unit: the rest is read in step.
-      {"a lone surrogate in UTF-16", std::string("\xFF\xFE<\0a\0>\0\x00\xD8x\0<\0/\0a\0>\0", 20),
-       "<a>" + r + "x</a>"},
+      {"a lone surrogate in UTF-16", std::string("\xFF\xFE<\0a\0>\0\x00\xD8x\0<\0/\0a\0>\0", 20), "<a>" + r + "x</a>"},
   };
   TempDir dir;
   for (const RepairCase& c : cases) {
@@ -175,7 +174,8 @@ TEST(HostileInputTest, AHundredMegabyteTextNodeLoads) {
   ASSERT_TRUE(document.Load(dir.File("big.xml").c_str()));
   CXMLDOMNode node = document.GetDocumentElement().GetFirstChild();
   CXMLDOMText text;
-  ASSERT_EQ(node->QueryInterface(kelmshore::detail::InterfaceIdOf<IXMLDOMText>(), reinterpret_cast<void**>(&text)), S_OK);
+  ASSERT_EQ(node->QueryInterface(kelmshore::detail::InterfaceIdOf<IXMLDOMText>(), reinterpret_cast<void**>(&text)),
+            S_OK);
   EXPECT_EQ(static_cast<std::size_t>(text.GetLength()), size);
 }
 

@@ -35,7 +35,9 @@ HRESULT SaveResult(CXMLDOMDocument2& document, const std::string& path) {
 }
 
 TEST(LoadSaveTest, WritesExactlyOneDeclarationFromTheXmlInstruction) {
-  KELMSHORE_NOT_ON_SYSTEM_DOM("save writes a declaration of its own first and keeps an xml instruction met elsewhere: the file is not well-formed");
+  KELMSHORE_NOT_ON_SYSTEM_DOM(
+      "save writes a declaration of its own first and keeps an xml instruction met elsewhere: the file is not "
+      "well-formed");
   TempDir dir;
   CXMLDOMElement root;
   CXMLDOMDocument2 document = NewDocument();
@@ -57,7 +59,8 @@ TEST(LoadSaveTest, WritesExactlyOneDeclarationFromTheXmlInstruction) {
 }
 
 TEST(LoadSaveTest, WhatCannotBeEscapedIsBrokenUp) {
-  KELMSHORE_NOT_ON_SYSTEM_DOM("it changes comment and instruction text to write it ('- -', '? >') and the file it writes does not load back");
+  KELMSHORE_NOT_ON_SYSTEM_DOM(
+      "it changes comment and instruction text to write it ('- -', '? >') and the file it writes does not load back");
   TempDir dir;
   CXMLDOMElement root;
   CXMLDOMDocument2 document = DeclaredDocument("version='1.0'", root);
@@ -96,9 +99,17 @@ TEST(LoadSaveTest, TextXmlCannotHoldBecomesReplacementCharacters) {
   TempDir dir;
   CXMLDOMElement root;
   CXMLDOMDocument2 document = DeclaredDocument("version='1.0'", root);
-  root.AppendChild(document.CreateTextNode("a\x01" "b\xFF" "c\xEF\xBF\xBF" "d\xED\xA0\x80"));
+  root.AppendChild(
+      document.CreateTextNode("a\x01"
+                              "b\xFF"
+                              "c\xEF\xBF\xBF"
+                              "d\xED\xA0\x80"));
   root.SetAttribute("v", "\x1F");
-  EXPECT_EQ(root.GetText(), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c\xEF\xBF\xBD" "d\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(root.GetText(),
+            "a\xEF\xBF\xBD"
+            "b\xEF\xBF\xBD"
+            "c\xEF\xBF\xBD"
+            "d\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
   SaveAndRead(document, dir.File("a.xml"));
 }
 
@@ -159,15 +170,14 @@ TEST(LoadSaveTest, AnEncodingNobodyKnowsFailsTheSave) {
 
 // What the reader would refuse is not written: the file stays as it was.
 TEST(LoadSaveTest, ADeclarationTheReaderRefusesFailsTheSave) {
-  KELMSHORE_NOT_ON_SYSTEM_DOM("it refuses such a declaration when the instruction is created (the call throws), not when the document is saved");
+  KELMSHORE_NOT_ON_SYSTEM_DOM(
+      "it refuses such a declaration when the instruction is created (the call throws), not when the document is "
+      "saved");
   TempDir dir;
   const char* const declarations[] = {
-      "version=\"1.0\" v\xC3\xA9rsion=\"1.0\"",
-      "version='2.0'",
-      "encoding='utf-8' version='1.0'",
-      "version='1.0' encoding='//utf-8'",
-      "version='1.0' standalone='maybe'",
-      "version='1.0'encoding='utf-8'",
+      "version=\"1.0\" v\xC3\xA9rsion=\"1.0\"", "version='2.0'",
+      "encoding='utf-8' version='1.0'",         "version='1.0' encoding='//utf-8'",
+      "version='1.0' standalone='maybe'",       "version='1.0'encoding='utf-8'",
   };
   for (const char* declaration : declarations) {
     CXMLDOMElement root;
@@ -182,7 +192,8 @@ TEST(LoadSaveTest, ADeclarationTheReaderRefusesFailsTheSave) {
 // every shape of its deepest element and through both ways a save writes
 // (streamed as UTF-8, or encoded whole): the old file stays.
 TEST(LoadSaveTest, ADocumentDeeperThanTheReaderTakesFailsTheSave) {
-  KELMSHORE_NOT_ON_SYSTEM_DOM("its reader takes text nested 257 and 300 elements deep, and its save writes such a document");
+  KELMSHORE_NOT_ON_SYSTEM_DOM(
+      "its reader takes text nested 257 and 300 elements deep, and its save writes such a document");
   TempDir dir;
   const std::string target = dir.File("deep.xml");
   const std::function<void(CXMLDOMDocument2&, CXMLDOMElement&)> innermost[] = {
@@ -335,7 +346,7 @@ TEST(LoadSaveTest, FileNamesReachTheSystemAsTheirBytes) {
       {"en_US.CP1252", "caf\xE9.xml", "caf\xC3\xA9.xml"},
       {"en_US.CP1252", "\x81\x8D\x8F\x90\x9D.xml", nullptr},  // no characters in some tables of the page
       {"ja_JP.SJIS", "\x95\x5C.xml", "\xE8\xA1\xA8.xml"},     // a trail byte that looks like a backslash
-      {"ja_JP.SJIS", "\x81.xml", nullptr},                     // a lead byte without its trail
+      {"ja_JP.SJIS", "\x81.xml", nullptr},                    // a lead byte without its trail
       {"ja_JP.SJIS", "\xA0\xFD.xml", nullptr},
   };
   const auto coverage = kelmshore::test::ForEachLocale(cases, [](const auto& c) {
@@ -394,7 +405,8 @@ TEST(LoadSaveTest, SaveReplacesAtomicallyAndKeepsTheTargetsWays) {
 }
 
 TEST(LoadSaveTest, SaveFailuresThrowAndLeaveTheFileAlone) {
-  KELMSHORE_NOT_ON_SYSTEM_DOM("a save to an empty path gives E_FAIL, not E_INVALIDARG, and a read-only target is written over");
+  KELMSHORE_NOT_ON_SYSTEM_DOM(
+      "a save to an empty path gives E_FAIL, not E_INVALIDARG, and a read-only target is written over");
   TempDir dir;
   CXMLDOMElement root;
   CXMLDOMDocument2 document = DeclaredDocument("version='1.0'", root);

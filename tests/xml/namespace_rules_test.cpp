@@ -119,10 +119,10 @@ TEST(NamespaceRulesTest, TheSaveRefusesWhatTheLoadWould) {
     const char* what;
     Build build;
   } cases[] = {
-      {"an undeclared element prefix", [](CXMLDOMDocument2& d, CXMLDOMElement& r) {
-         r.AppendChild(d.CreateElement("p:a"));
-       }},
-      {"a declaration out of scope", [](CXMLDOMDocument2& d, CXMLDOMElement& r) {
+      {"an undeclared element prefix",
+       [](CXMLDOMDocument2& d, CXMLDOMElement& r) { r.AppendChild(d.CreateElement("p:a")); }},
+      {"a declaration out of scope",
+       [](CXMLDOMDocument2& d, CXMLDOMElement& r) {
          CXMLDOMElement declaring = d.CreateElement("b");
          declaring.SetAttribute("xmlns:p", "u");
          r.AppendChild(declaring);
@@ -130,15 +130,15 @@ TEST(NamespaceRulesTest, TheSaveRefusesWhatTheLoadWould) {
        }},
       {"an undeclared attribute prefix", [](CXMLDOMDocument2&, CXMLDOMElement& r) { r.SetAttribute("p:a", "1"); }},
       {"an undeclared prefix", [](CXMLDOMDocument2&, CXMLDOMElement& r) { r.SetAttribute("xmlns:p", ""); }},
-      {"one namespace under two prefixes", [](CXMLDOMDocument2&, CXMLDOMElement& r) {
+      {"one namespace under two prefixes",
+       [](CXMLDOMDocument2&, CXMLDOMElement& r) {
          r.SetAttribute("xmlns:p", "u");
          r.SetAttribute("xmlns:q", "u");
          r.SetAttribute("p:a", "1");
          r.SetAttribute("q:a", "2");
        }},
-      {"a colon in an instruction target", [](CXMLDOMDocument2& d, CXMLDOMElement& r) {
-         r.AppendChild(d.CreateProcessingInstruction("p:i", "data"));
-       }},
+      {"a colon in an instruction target",
+       [](CXMLDOMDocument2& d, CXMLDOMElement& r) { r.AppendChild(d.CreateProcessingInstruction("p:i", "data")); }},
   };
   TempDir dir;
   for (const auto& c : cases) {
@@ -167,8 +167,8 @@ TEST(NamespaceRulesTest, WhatTheLibraryWritesAndTheFixturesLoad) {
   if (!kelmshore::test::kOnWindows) encodings.push_back("UCS-2");  // iconv's, without a mark
   for (const char* encoding : encodings) {
     CXMLDOMDocument2 document = NewDocument();
-    document.AppendChild(document.CreateProcessingInstruction("xml", (std::string("version='1.0' encoding='") +
-                                                                      encoding + "'").c_str()));
+    document.AppendChild(document.CreateProcessingInstruction(
+        "xml", (std::string("version='1.0' encoding='") + encoding + "'").c_str()));
     document.AppendChild(document.CreateProcessingInstruction("xml-stylesheet", "type=\"text/xsl\" href=\"s.xslt\""));
     CXMLDOMElement root = document.CreateElement("Models");
     root.AppendChild(document.CreateTextNode("C:\\m~"));

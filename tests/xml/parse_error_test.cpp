@@ -89,7 +89,7 @@ TEST(ParseErrorTest, TheTextOfALongLineIsCut) {
   CXMLDOMDocument2 document = NewDocument();
   EXPECT_FALSE(document.LoadXML(Narrow(xml).c_str()));
   const std::string text(document.GetParseError().GetSrcText());
-  EXPECT_EQ(text, Narrow(xml.substr(0, 1023)));  // 3 + 510 whole characters
+  EXPECT_EQ(text, Narrow(xml.substr(0, 1023)));            // 3 + 510 whole characters
   EXPECT_EQ(document.GetParseError().GetLinepos(), 2006);  // the name of the end tag
 }
 

@@ -58,8 +58,7 @@ TEST_F(TreeInvariantTest, BrokenInvariantsStopTheProcess) {
          child->up = reinterpret_cast<std::uintptr_t>(leaf);
          TreeOf(child);
        }},
-      {"a leaf's tree read as a container",
-       [](Tree& t) { AsContainer(NewText(t, "x")); }},
+      {"a leaf's tree read as a container", [](Tree& t) { AsContainer(NewText(t, "x")); }},
       {"a node of another tree linked in",
        [](Tree& t) {
          Tree* other = Tree::Create();
@@ -85,8 +84,7 @@ TEST_F(TreeInvariantTest, BrokenInvariantsStopTheProcess) {
          FakeStored fake;
          StoredString(fake.Text(3, '\0', "abcd"));
        }},
-      {"a text's bytes read as a name",
-       [](Tree& t) { StartTagOf(StoredString(t.StoreText("plain text"))); }},
+      {"a text's bytes read as a name", [](Tree& t) { StartTagOf(StoredString(t.StoreText("plain text"))); }},
       {"a name whose end tag was overwritten",
        [](Tree& t) {
          char* name = const_cast<char*>(t.Name("abc"));

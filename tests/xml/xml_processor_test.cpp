@@ -124,8 +124,8 @@ TEST(XmlProcessorReaders, GetLongValue) {
     const char* text;
     long expected;
   };
-  const Case cases[] = {{"42", 42},  {"  42", 42}, {"-7", -7}, {"42 ", 99}, {"4.2", 99},
-                        {"0x1A", 99}, {"", 0},     {"  ", 99}, {"+5", 5},   {"99999999999999999999", LONG_MAX}};
+  const Case cases[] = {{"42", 42},   {"  42", 42}, {"-7", -7}, {"42 ", 99}, {"4.2", 99},
+                        {"0x1A", 99}, {"", 0},      {"  ", 99}, {"+5", 5},   {"99999999999999999999", LONG_MAX}};
   for (const Case& c : cases) EXPECT_EQ(Processor::GetLongValue(c.text, 99), c.expected) << "'" << c.text << "'";
 }
 
@@ -201,9 +201,9 @@ TEST_F(XmlProcessorTest, AControlCharacterAnywhereInALongTextIsReplaced) {
 // every short length that share bytes, ends or a prefix keep their own.
 TEST_F(XmlProcessorTest, ShortTextsThatShareBytesKeepTheirOwnText) {
   KELMSHORE_NOT_ON_SYSTEM_DOM("get_xml lays the nodes out on lines of their own, indented with tabs");
-  const char* const texts[] = {"a",        "aa",      "aaa",     "aaaa",   "ab",     "ba",      "aab",
-                               "aba",      "abcd",    "abcdabcd", "abcdbcd", "abcabcd", "abcdab",  "abdcab",
-                               "12345678", "1234567", "87654321", "1",       "10",      "100",     "TRUE"};
+  const char* const texts[] = {"a",        "aa",      "aaa",      "aaaa",    "ab",      "ba",     "aab",
+                               "aba",      "abcd",    "abcdabcd", "abcdbcd", "abcabcd", "abcdab", "abdcab",
+                               "12345678", "1234567", "87654321", "1",       "10",      "100",    "TRUE"};
   std::string expected = "<?xml version='1.0'?><Root>";
   char buffer[16];
   for (int round = 0; round < 2; ++round) {
@@ -225,7 +225,8 @@ TEST_F(XmlProcessorTest, ACopyAddsToTheSameTree) {
   assigned = copy;
   assigned.CreateElement("FromAssigned");
   const CString saved = Saved();
-  EXPECT_EQ(saved, "<?xml version='1.0'?><Root><FromCopy>1</FromCopy><FromOriginal>2</FromOriginal><FromAssigned/></Root>");
+  EXPECT_EQ(saved,
+            "<?xml version='1.0'?><Root><FromCopy>1</FromCopy><FromOriginal>2</FromOriginal><FromAssigned/></Root>");
   const std::string path = m_dir.File("copy.xml");
   copy.Save(path.c_str(), false);
   EXPECT_TRUE(IsWellFormedFile(path));

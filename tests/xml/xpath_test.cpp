@@ -27,10 +27,8 @@ TEST_F(XPathTest, QueriesReturnOurNodes) {
     const char* firstText;
   };
   const Case cases[] = {
-      {"/Models/Model/Name", 2, "first"},
-      {"//Model[@id='2']/Name", 1, "second"},
-      {"//Model[Name='first']", 1, "first"},
-      {"//Model/@id", 2, "1"},
+      {"/Models/Model/Name", 2, "first"},    {"//Model[@id='2']/Name", 1, "second"},
+      {"//Model[Name='first']", 1, "first"}, {"//Model/@id", 2, "1"},
       {"/Models/Missing", 0, nullptr},
   };
   for (const Case& c : cases) {

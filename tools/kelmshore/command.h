@@ -32,7 +32,7 @@ struct ParsedArguments {
 };
 
 struct Command {
-  const char* family;    // "mru" for "kelmshore mru list"; nullptr for a command of its own
+  const char* family;  // "mru" for "kelmshore mru list"; nullptr for a command of its own
   const char* name;
   const char* operands;  // as the usage line shows them: "PATH", "KEY [VALUE]"
   std::size_t minOperands;

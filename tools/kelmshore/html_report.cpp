@@ -145,13 +145,16 @@ void AppendTotals(std::string& page, const CLogModels& models) {
     totals.messages += static_cast<int>(model.m_Errors.m_List.GetCount());
   }
   const auto n = [](int count) { return std::to_string(count); };
-  const auto plural = [&](int count, const char* one, const char* many) { return n(count) + (count == 1 ? one : many); };
+  const auto plural = [&](int count, const char* one, const char* many) {
+    return n(count) + (count == 1 ? one : many);
+  };
   const char* kind = "ok";
   std::string verdict = "Complete";
   if (totals.models == 0) {
     kind = "none", verdict = "No models";
   } else if (totals.notComplete > 0) {
-    kind = "failed", verdict = "Not complete: " + n(totals.notComplete) + " of " + plural(totals.models, " model", " models");
+    kind = "failed",
+    verdict = "Not complete: " + n(totals.notComplete) + " of " + plural(totals.models, " model", " models");
   } else if (totals.errors > 0) {
     kind = "errors", verdict = "Complete, with " + plural(totals.errors, " error", " errors");
   } else if (totals.warnings > 0) {
@@ -171,10 +174,9 @@ void AppendSummary(std::string& page, const CLogModels& models) {
     const CLogModel& model = models.m_List.GetNext(at);
     const std::string id = std::to_string(++number);
     page += std::string("<tr class=\"model ") + StatusClass(model) + "\"><td class=\"name\"><a href=\"#model-" + id +
-            "\">" + HtmlEscaped(model.m_strName.GetStdString()) + "</a></td><td class=\"status\">" +
-            StatusText(model) + "</td>" + CountCell("warnings", model.m_nWarningCount) +
-            CountCell("errors", model.m_nErrorCount) + CountCell("messages", model.m_Errors.m_List.GetCount()) +
-            "</tr>\n";
+            "\">" + HtmlEscaped(model.m_strName.GetStdString()) + "</a></td><td class=\"status\">" + StatusText(model) +
+            "</td>" + CountCell("warnings", model.m_nWarningCount) + CountCell("errors", model.m_nErrorCount) +
+            CountCell("messages", model.m_Errors.m_List.GetCount()) + "</tr>\n";
   }
   if (number == 0) page += "<tr><td colspan=\"5\" class=\"none\">The log holds no models.</td></tr>\n";
   page += "</tbody>\n";
@@ -259,7 +261,8 @@ std::string HtmlReport(const CLogModels& models, const std::string& source, cons
   AppendSummary(page, models);
   AppendFilter(page, models);
   int number = 0;
-  for (POSITION at = models.m_List.GetHeadPosition(); at != nullptr;) AppendModel(page, models.m_List.GetNext(at), ++number);
+  for (POSITION at = models.m_List.GetHeadPosition(); at != nullptr;)
+    AppendModel(page, models.m_List.GetNext(at), ++number);
   page += kScript;
   page += "</body>\n</html>\n";
   return page;

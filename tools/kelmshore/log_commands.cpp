@@ -58,10 +58,8 @@ std::optional<int> ReadLog(const Command& self, const std::string& operand, LogF
     return Report(self, kExitError, "cannot read " + *problem);
   }
   switch (reader.Read(input.path)) {
-    case LogFileReader::Result::Read:
-      return std::nullopt;
-    case LogFileReader::Result::NotXml:
-      return ReportParseFault(self, input, reader.Fault());
+    case LogFileReader::Result::Read: return std::nullopt;
+    case LogFileReader::Result::NotXml: return ReportParseFault(self, input, reader.Fault());
     case LogFileReader::Result::NotALog:
       return Report(self, kExitError,
                     input.named + " is not a processing log: its root element is " + Quoted(reader.RootName()) +
@@ -88,7 +86,8 @@ Json LogAsJson(const LogInput& input, const LogFileReader& reader, bool withMess
                   {"errorCount", model.m_nErrorCount},
                   {"messageCount", model.m_Errors.m_List.GetCount()},
                   {"countNotes", Json::array()}};
-    for (const std::string& note : CountNotes(model, reader.Counts()[index])) shown["countNotes"].push_back(StoredText(note));
+    for (const std::string& note : CountNotes(model, reader.Counts()[index]))
+      shown["countNotes"].push_back(StoredText(note));
     if (withMessages) {
       shown["messages"] = Json::array();
       for (POSITION message = model.m_Errors.m_List.GetHeadPosition(); message != nullptr;) {
@@ -185,7 +184,8 @@ int RunReport(const Command& self, const ParsedArguments& arguments) {
     return kExitDone;
   }
   std::string problem;
-  if (!WriteWholeFile(*out, page, problem)) return Report(self, kExitError, "cannot write " + Quoted(*out) + ": " + problem);
+  if (!WriteWholeFile(*out, page, problem))
+    return Report(self, kExitError, "cannot write " + Quoted(*out) + ": " + problem);
   std::printf("wrote %s\n", Quoted(*out).c_str());
   return kExitDone;
 }
@@ -208,7 +208,11 @@ std::vector<Command> LogCommands() {
        "\n"
        "Exit status 2 when FILE cannot be read or is not a processing log.",
        RunShow},
-      {"log", "report", "FILE|-", 1, 1,
+      {"log",
+       "report",
+       "FILE|-",
+       1,
+       1,
        {{"-o", "OUT.html", "write the report to OUT.html (- for standard output)"},
         {"--stylesheet", nullptr, "apply the XSL stylesheet that FILE names instead"}},
        "a processing log as an HTML report",

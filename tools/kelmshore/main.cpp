@@ -86,13 +86,9 @@ int Run(const std::vector<std::string>& words) {
   ParsedArguments arguments;
   std::string error;
   switch (ParseArguments(*chosen, rest, arguments, error)) {
-    case ParseResult::HelpAsked:
-      PrintCommandHelp(*chosen);
-      return kExitDone;
-    case ParseResult::Invalid:
-      return UsageError(chosen->FullName(), Printable(error));
-    case ParseResult::Parsed:
-      break;
+    case ParseResult::HelpAsked: PrintCommandHelp(*chosen); return kExitDone;
+    case ParseResult::Invalid: return UsageError(chosen->FullName(), Printable(error));
+    case ParseResult::Parsed: break;
   }
   return RunGuarded(*chosen, arguments);
 }

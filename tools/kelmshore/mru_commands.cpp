@@ -215,25 +215,25 @@ std::vector<Command> MruCommands() {
   return {
       {"mru", "list", "", 0, 0, WithJsonOption(ListOptions()), "the recent models, [x] for a checked one",
        WithListNote("Prints the recent models list, the top first: \"[x] \" before a checked model,\n"
-       "\"[ ] \" before an unchecked one. Of the checked models only as many as half\n"
-       "of --max load checked; the list is read as the library reads it."),
+                    "\"[ ] \" before an unchecked one. Of the checked models only as many as half\n"
+                    "of --max load checked; the list is read as the library reads it."),
        RunList},
       {"mru", "add", "PATH", 1, 1, ListOptionsWith({"--checked", nullptr, "record the model as checked"}),
        "record a model at the top of its section",
        WithListNote("Records PATH in the recent models list: a checked model at the top, an\n"
-       "unchecked one below the checked ones. A path already in the list moves.\n"
-       "PATH is stored as given; the product's programs store full paths. The list\n"
-       "keeps its first --max entries (default 40), so give the size that the\n"
-       "programs use. Creates the product folder when it is missing."),
+                    "unchecked one below the checked ones. A path already in the list moves.\n"
+                    "PATH is stored as given; the product's programs store full paths. The list\n"
+                    "keeps its first --max entries (default 40), so give the size that the\n"
+                    "programs use. Creates the product folder when it is missing."),
        RunAdd},
       {"mru", "remove", "PATH", 1, 1, ListOptions(), "remove a model from the list",
        WithListNote("Removes the first entry whose path is PATH, ignoring case. Exit status 1,\n"
-       "and nothing written, when the list does not hold PATH. The list keeps its\n"
-       "first --max entries (default 40)."),
+                    "and nothing written, when the list does not hold PATH. The list keeps its\n"
+                    "first --max entries (default 40)."),
        RunRemove},
       {"mru", "check", "PATH", 1, 1, WithJsonOption(ListOptions()), "whether a model is in the list and checked",
        WithListNote("Prints \"checked\", \"unchecked\" or \"not in the list\" for PATH. Exit status 0\n"
-       "when PATH is in the list and checked, 1 otherwise. Changes nothing."),
+                    "when PATH is in the list and checked, 1 otherwise. Changes nothing."),
        RunCheck},
   };
 }

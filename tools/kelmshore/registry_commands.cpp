@@ -48,7 +48,8 @@ int RunQuery(const Command& self, const ParsedArguments& arguments) {
     PrintJson(document);
   }
   const std::string named = valueName.empty() ? "the unnamed value" : "the value " + Quoted(valueName);
-  if (!found) return Report(self, kExitNo, Printable(key->shownName) + " has no " + named.substr(4) + ", or does not exist");
+  if (!found)
+    return Report(self, kExitNo, Printable(key->shownName) + " has no " + named.substr(4) + ", or does not exist");
   if (!arguments.Has("--json")) {
     const bool oneLine = lines.size() == 1 && value.type != kRegistryMultiString;
     std::printf("%s%s%s\n", RegistryTypeName(value.type).c_str(), oneLine ? "  " : "",
@@ -61,8 +62,9 @@ int RunQuery(const Command& self, const ParsedArguments& arguments) {
   VX_Registry registry;
   if (registry.GetRegPath(key->path.c_str(), valueName.c_str(), key->use64BitView).IsEmpty()) {
     Report(self, kExitDone,
-           "note: programs reading " + named + " with VX_Registry get nothing (empty, starting with a zero byte, or "
-           "longer than 256 bytes)");
+           "note: programs reading " + named +
+               " with VX_Registry get nothing (empty, starting with a zero byte, or "
+               "longer than 256 bytes)");
   }
   return kExitDone;
 }
@@ -92,7 +94,8 @@ int RunEnum(const Command& self, const ParsedArguments& arguments) {
 
 std::string StoreFolderLine(const StoreReport& store) {
   return "store folder " + Quoted(store.folder) +
-         (store.fromEnvironment ? " (from KELMSHORE_REGISTRY_DIR)" : " (the default; KELMSHORE_REGISTRY_DIR is not set)");
+         (store.fromEnvironment ? " (from KELMSHORE_REGISTRY_DIR)"
+                                : " (the default; KELMSHORE_REGISTRY_DIR is not set)");
 }
 
 int RunCheck(const Command&, const ParsedArguments& arguments) {
@@ -105,8 +108,10 @@ int RunCheck(const Command&, const ParsedArguments& arguments) {
                      {"folderReadable", store.listed},
                      {"files", Json::array()}};
     for (const StoreFile& file : store.files) {
-      Json shown = {{"file", StoredText(file.path)}, {"read", file.read}, {"keys", file.keys}, {"skipped", Json::array()}};
-      for (const StoreLine& line : file.skipped) shown["skipped"].push_back({{"line", line.line}, {"reason", line.reason}});
+      Json shown = {
+          {"file", StoredText(file.path)}, {"read", file.read}, {"keys", file.keys}, {"skipped", Json::array()}};
+      for (const StoreLine& line : file.skipped)
+        shown["skipped"].push_back({{"line", line.line}, {"reason", line.reason}});
       document["files"].push_back(std::move(shown));
     }
     PrintJson(document);
@@ -117,7 +122,8 @@ int RunCheck(const Command&, const ParsedArguments& arguments) {
   if (store.listed && store.files.empty()) std::printf("the folder holds no .reg file: the registry holds nothing\n");
   for (const StoreFile& file : store.files) {
     if (!file.read) {
-      std::printf("%s: cannot be read (not a regular file, or not readable): passed over\n", Printable(file.path).c_str());
+      std::printf("%s: cannot be read (not a regular file, or not readable): passed over\n",
+                  Printable(file.path).c_str());
       continue;
     }
     std::printf("%s: read, %zu key%s\n", Printable(file.path).c_str(), file.keys, file.keys == 1 ? "" : "s");

@@ -52,17 +52,25 @@ bool QueryTypedValue(const RegistryKey& key, const std::string& valueName, Typed
 }
 
 std::string RegistryTypeName(std::uint32_t type) {
-  static const char* const kNames[] = {"REG_NONE",      "REG_SZ",        "REG_EXPAND_SZ",
-                                       "REG_BINARY",    "REG_DWORD",     "REG_DWORD_BIG_ENDIAN",
-                                       "REG_LINK",      "REG_MULTI_SZ",  "REG_RESOURCE_LIST",
-                                       "REG_FULL_RESOURCE_DESCRIPTOR", "REG_RESOURCE_REQUIREMENTS_LIST",
+  static const char* const kNames[] = {"REG_NONE",
+                                       "REG_SZ",
+                                       "REG_EXPAND_SZ",
+                                       "REG_BINARY",
+                                       "REG_DWORD",
+                                       "REG_DWORD_BIG_ENDIAN",
+                                       "REG_LINK",
+                                       "REG_MULTI_SZ",
+                                       "REG_RESOURCE_LIST",
+                                       "REG_FULL_RESOURCE_DESCRIPTOR",
+                                       "REG_RESOURCE_REQUIREMENTS_LIST",
                                        "REG_QWORD"};
   if (type < sizeof kNames / sizeof kNames[0]) return kNames[type];
   return "type " + std::to_string(type);
 }
 
 bool RegistryNumber(const TypedValue& value, std::uint64_t& number) {
-  if (!(value.type == kDword && value.data.size() == 4) && !(value.type == kQword && value.data.size() == 8)) return false;
+  if (!(value.type == kDword && value.data.size() == 4) && !(value.type == kQword && value.data.size() == 8))
+    return false;
   number = 0;  // little-endian
   for (std::size_t i = value.data.size(); i-- > 0;) number = (number << 8) | static_cast<unsigned char>(value.data[i]);
   return true;
@@ -128,7 +136,8 @@ std::string FileThatWritesKey(const std::string& keyPath) {
     for (const detail::RegKeyChange& change : detail::ParseRegFile(bytes)) {
       if (change.remove || change.path.size() != wanted.size()) continue;
       bool same = true;
-      for (std::size_t i = 0; same && i < wanted.size(); ++i) same = detail::FoldRegistryName(change.path[i]) == wanted[i];
+      for (std::size_t i = 0; same && i < wanted.size(); ++i)
+        same = detail::FoldRegistryName(change.path[i]) == wanted[i];
       if (same) last = path;
     }
   }

@@ -34,9 +34,7 @@ struct BufferFree {
 using Document = std::unique_ptr<xmlDoc, DocumentFree>;
 
 // Never from the network; entities are left as they are.
-Document ReadDocument(const fs::path& path) {
-  return Document(xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET));
-}
+Document ReadDocument(const fs::path& path) { return Document(xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET)); }
 
 // The value of a pseudo-attribute of an xml-stylesheet instruction.
 std::optional<std::string> PseudoAttribute(const std::string& data, const std::string& name) {
@@ -95,7 +93,11 @@ StylesheetOutcome Transform(const StylesheetSandbox& sandbox, xmlDoc& log, const
     return Failed(kExitError, "cannot write the result of the stylesheet " + shown);
   }
   const std::unique_ptr<xmlChar, BufferFree> held(bytes);
-  return {kExitDone, bytes != nullptr ? std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length)) : std::string(), {}, ""};
+  return {kExitDone,
+          bytes != nullptr ? std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length))
+                           : std::string(),
+          {},
+          ""};
 }
 
 }  // namespace

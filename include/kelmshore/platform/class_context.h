@@ -2,7 +2,7 @@
 // elsewhere.
 #pragma once
 #if defined(_WIN32)
-#  include <objbase.h>
+#include <objbase.h>
 #else
 
 #ifndef CLSCTX_ALL

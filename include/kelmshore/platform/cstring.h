@@ -30,7 +30,12 @@ struct FormatArg {
 };
 
 KELMSHORE_API FormatArg MakeFormatArg(const CString& value);
-inline FormatArg MakeFormatArg(const char* value) { FormatArg a; a.kind = FormatArg::Text; a.s = value; return a; }
+inline FormatArg MakeFormatArg(const char* value) {
+  FormatArg a;
+  a.kind = FormatArg::Text;
+  a.s = value;
+  return a;
+}
 inline FormatArg MakeFormatArg(char* value) { return MakeFormatArg(static_cast<const char*>(value)); }
 
 template <typename T>

@@ -50,7 +50,7 @@ class KELMSHORE_API CFileException : public CException {
   ~CFileException() override;
   BOOL GetErrorMessage(LPTSTR error, UINT maxError, UINT* helpContext = nullptr) const override;
 
-  int m_cause;  // one of the causes above
+  int m_cause;      // one of the causes above
   LONG m_lOsError;  // errno on POSIX, GetLastError on Windows
   CString m_strFileName;
 };

@@ -8,15 +8,15 @@
 
 #if defined(_WIN32)
 
-#  if defined(UNICODE) || defined(_UNICODE)
-#    error "Kelmshore's interface is narrow text: build without UNICODE and _UNICODE"
-#  endif
+#if defined(UNICODE) || defined(_UNICODE)
+#error "Kelmshore's interface is narrow text: build without UNICODE and _UNICODE"
+#endif
 // The narrowest headers that hold them; the XML headers bring the SDK's COM
 // headers, and with them windows.h (xml/com.h).
-#  include <windef.h>
-#  include <winerror.h>
-#  include <guiddef.h>
-#  include <tchar.h>
+#include <windef.h>
+#include <winerror.h>
+#include <guiddef.h>
+#include <tchar.h>
 
 typedef LONG SCODE;  // the same declaration as the SDK's COM headers make
 
@@ -25,10 +25,10 @@ typedef LONG SCODE;  // the same declaration as the SDK's COM headers make
 // Truth and success values.
 typedef int BOOL;
 #ifndef TRUE
-#  define TRUE 1
+#define TRUE 1
 #endif
 #ifndef FALSE
-#  define FALSE 0
+#define FALSE 0
 #endif
 
 typedef unsigned char BYTE;
@@ -53,11 +53,11 @@ typedef const char* LPCSTR;
 typedef char* LPTSTR;
 typedef const char* LPCTSTR;
 #ifndef _T
-#  define _T(text) text
+#define _T(text) text
 #endif
 
 #ifndef MAX_PATH
-#  define MAX_PATH 260
+#define MAX_PATH 260
 #endif
 
 // COM result codes: 32 bits, negative on failure.

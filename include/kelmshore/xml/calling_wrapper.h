@@ -23,9 +23,9 @@ class CInterfaceCallingWrapper {
 
   bool operator!();  // true when empty
   operator T*();
-  T* operator->();   // null when empty
-  T& operator*();    // throws COleException (E_FAIL) when empty
-  T** operator&();   // the held pointer's address, for out-parameters; releases nothing
+  T* operator->();  // null when empty
+  T& operator*();   // throws COleException (E_FAIL) when empty
+  T** operator&();  // the held pointer's address, for out-parameters; releases nothing
 
   // 0 and no change when a pointer is held; otherwise stores it, with
   // AddRef when addRef is non-zero, and returns 1.

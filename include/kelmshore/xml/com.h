@@ -10,7 +10,7 @@
 #include <kelmshore/platform/types.h>
 
 #if defined(_WIN32)
-#  include <ole2.h>
+#include <ole2.h>
 #else
 
 // A null-terminated UTF-8 string made by SysAllocString, freed by SysFreeString.
@@ -19,7 +19,7 @@ typedef char* BSTR;
 KELMSHORE_API BSTR SysAllocString(const char* utf8);
 KELMSHORE_API BSTR SysAllocStringLen(const char* utf8, UINT length);
 KELMSHORE_API void SysFreeString(BSTR text);  // null is allowed
-KELMSHORE_API UINT SysStringLen(BSTR text);    // bytes, without the terminator
+KELMSHORE_API UINT SysStringLen(BSTR text);   // bytes, without the terminator
 
 typedef short VARIANT_BOOL;
 #define VARIANT_TRUE (static_cast<VARIANT_BOOL>(-1))
@@ -43,7 +43,7 @@ KELMSHORE_API void VariantInit(VARIANT* value);
 KELMSHORE_API HRESULT VariantClear(VARIANT* value);
 
 #ifndef CLASS_E_NOAGGREGATION  // the SDK's result codes have it on Windows
-#  define CLASS_E_NOAGGREGATION (static_cast<HRESULT>(0x80040110L))
+#define CLASS_E_NOAGGREGATION (static_cast<HRESULT>(0x80040110L))
 #endif
 
 // The root of every interface. Release returns the new count; an object is

@@ -30,7 +30,7 @@ class CXMLDOMNodeCalls : public CInterfaceCallingWrapper<T> {
   long GetNodeType();  // a DOMNodeType: 1 for an element
   CString GetText();   // the text of the node and its descendants
   void SetText(LPCTSTR text);
-  CString GetXml();    // the node serialized (a document with its declaration)
+  CString GetXml();  // the node serialized (a document with its declaration)
   BOOL HasChildNodes();
 
   CXMLDOMNodeList GetChildNodes();
@@ -97,8 +97,8 @@ class CXMLDOMNodeListCalls : public CInterfaceCallingWrapper<T> {
 
   long GetLength();
   CXMLDOMNode GetItem(long index);  // empty out of range
-  CXMLDOMNode NextNode();  // the list's own walk: the next node, empty past the last
-  void Reset();            // the walk starts again at the first node
+  CXMLDOMNode NextNode();           // the list's own walk: the next node, empty past the last
+  void Reset();                     // the walk starts again at the first node
 };
 
 // Compiled into the library for the interfaces below.
@@ -127,13 +127,13 @@ extern template class KELMSHORE_API CXMLDOMNodeListCalls<IXMLDOMNodeList>;
 extern template class KELMSHORE_API CXMLDOMNodeListCalls<IXMLDOMSelection>;
 
 // Constructors, destructor and copy assignment of one wrapper class.
-#define KELMSHORE_XML_WRAPPER_SPECIALS(Class, Interface)                                          \
- public:                                                                                          \
-  Class();                                                                                        \
-  Class(Interface* pointer, int addRef);                                                          \
-  Class(const Class& other);                                                                      \
-  ~Class() override;                                                                              \
-  Class& operator=(const Class& other);                                                           \
+#define KELMSHORE_XML_WRAPPER_SPECIALS(Class, Interface) \
+ public:                                                 \
+  Class();                                               \
+  Class(Interface* pointer, int addRef);                 \
+  Class(const Class& other);                             \
+  ~Class() override;                                     \
+  Class& operator=(const Class& other);                  \
   Interface* operator=(Interface* pointer) { return CInterfaceCallingWrapper<Interface>::operator=(pointer); }
 
 // ---- Nodes
@@ -215,8 +215,8 @@ class KELMSHORE_API CXMLDOMSelection : public CXMLDOMNodeListCalls<IXMLDOMSelect
 class KELMSHORE_API CXMLDOMNamedNodeMap : public CInterfaceCallingWrapper<IXMLDOMNamedNodeMap> {
   KELMSHORE_XML_WRAPPER_SPECIALS(CXMLDOMNamedNodeMap, IXMLDOMNamedNodeMap)
   long GetLength();
-  CXMLDOMNode GetItem(long index);          // empty out of range
-  CXMLDOMNode GetNamedItem(LPCTSTR name);   // empty when absent
+  CXMLDOMNode GetItem(long index);         // empty out of range
+  CXMLDOMNode GetNamedItem(LPCTSTR name);  // empty when absent
 };
 
 // ---- Documents
@@ -241,9 +241,9 @@ class KELMSHORE_API CXMLDOMParseError : public CInterfaceCallingWrapper<IXMLDOMP
   KELMSHORE_XML_WRAPPER_SPECIALS(CXMLDOMParseError, IXMLDOMParseError)
   long GetErrorCode();  // 0 after a good load
   CString GetReason();
-  long GetLine();      // from 1; 0 when the failure has no place
-  long GetLinepos();   // the column, from 1, in characters
-  long GetFilepos();   // the byte offset in the document as parsed
+  long GetLine();        // from 1; 0 when the failure has no place
+  long GetLinepos();     // the column, from 1, in characters
+  long GetFilepos();     // the byte offset in the document as parsed
   CString GetSrcText();  // the text of the line
 };
 

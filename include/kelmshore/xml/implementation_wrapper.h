@@ -37,8 +37,8 @@ class KELMSHORE_API CDispatchInterfaceImplementationWrapper : public CInterfaceI
   virtual HRESULT GetTypeInfoCount(UINT* count);
   virtual HRESULT GetTypeInfo(UINT index, ULONG localeId, IUnknown** typeInfo);
   virtual HRESULT GetIDsOfNames(REFIID iid, char** names, UINT count, ULONG localeId, LONG* dispatchIds);
-  virtual HRESULT Invoke(LONG dispatchId, REFIID iid, ULONG localeId, WORD flags, void* parameters,
-                         VARIANT* result, void* exceptionInfo, UINT* argumentError);
+  virtual HRESULT Invoke(LONG dispatchId, REFIID iid, ULONG localeId, WORD flags, void* parameters, VARIANT* result,
+                         void* exceptionInfo, UINT* argumentError);
 
  protected:
   IUnknown* m_pTypeInfo;

@@ -10,7 +10,7 @@
 #include <kelmshore/xml/com.h>
 
 #if defined(_WIN32)
-#  include <msxml2.h>
+#include <msxml2.h>
 #else
 
 enum DOMNodeType {

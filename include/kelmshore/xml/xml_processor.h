@@ -31,9 +31,9 @@ class KELMSHORE_API XMLProcessor {
   virtual CXMLDOMElement CreateElement(const char* name);
   // The element ends as the last child of m_CurrentElement, with one text child.
   virtual CXMLDOMElement CreateTextElement(const char* name, const char* text);
-  virtual CXMLDOMElement CreateTextElementLong(const char* name, long value);   // "%d"
-  virtual CXMLDOMElement CreateTextElementBool(const char* name, int value);    // "TRUE" / "FALSE"
-  virtual CXMLDOMElement CreateTextElementFloat(const char* name, float value); // "%.2f"
+  virtual CXMLDOMElement CreateTextElementLong(const char* name, long value);    // "%d"
+  virtual CXMLDOMElement CreateTextElementBool(const char* name, int value);     // "TRUE" / "FALSE"
+  virtual CXMLDOMElement CreateTextElementFloat(const char* name, float value);  // "%.2f"
 
   // The text's value when all of it parses, else the default (an empty
   // text parses as 0).

@@ -57,7 +57,9 @@ class Converter {
 
 // The iconv name for a declared one: Windows reads every name of
 // Shift_JIS as its code page 932.
-std::string IconvName(const std::string& charset) { return posix::NamesShiftJis(charset) ? posix::kCodePage932 : charset; }
+std::string IconvName(const std::string& charset) {
+  return posix::NamesShiftJis(charset) ? posix::kCodePage932 : charset;
+}
 
 // The bytes of one code unit: a broken UTF-16 unit (a lone surrogate) is
 // skipped whole, or every unit after it would be read out of step.

@@ -60,7 +60,8 @@ int SyncFolder(NativeHandle folder, bool readable) {
 int CheckUnchanged(int folder, const std::string& name, NativeHandle& pin, std::uint64_t device, std::uint64_t inode) {
   if (pin != kNoHandle) {
     struct stat now {};
-    if (::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? kErrorTargetChanged : errno;
+    if (::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0)
+      return errno == ENOENT ? kErrorTargetChanged : errno;
     return now.st_dev == device && now.st_ino == inode ? 0 : kErrorTargetChanged;
   }
   ReplaceTarget appeared;
@@ -113,7 +114,8 @@ int AtomicReplacement::Create() {
     rc = fd >= 0 ? 0 : errno;
     m_unnamed = fd >= 0;
   }
-  if (fd < 0 && (rc == 0 || NoUnnamedFiles(rc))) rc = posix::CreateNamedTemporary(Fd(m_folder), m_name, mode, fd, m_tempName);
+  if (fd < 0 && (rc == 0 || NoUnnamedFiles(rc)))
+    rc = posix::CreateNamedTemporary(Fd(m_folder), m_name, mode, fd, m_tempName);
   if (rc != 0) {
     if (m_whenNoTemporary != WhenNoTemporary::RewriteInPlace || !target.found || !FolderRefusesNewFiles(rc)) return rc;
     if (const int injected = InjectedFault(FileOperation::Open)) return injected;

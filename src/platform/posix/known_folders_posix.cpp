@@ -63,9 +63,7 @@ HRESULT GetKnownFolderPath(KnownFolder folder, std::string& path) {
     case KnownFolder::CommonAppData:
       if (!FirstAbsoluteEntry(std::getenv("XDG_DATA_DIRS"), path)) path = "/usr/local/share";
       return S_OK;
-    case KnownFolder::CommonDocuments:
-      path = "/home/Shared";
-      return S_OK;
+    case KnownFolder::CommonDocuments: path = "/home/Shared"; return S_OK;
   }
   return E_FAIL;
 }

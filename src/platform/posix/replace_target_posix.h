@@ -45,6 +45,8 @@ int CheckReplaceable(const ReplaceTarget& target);
 int KeepAttributes(int fd, const ReplaceTarget& target);
 
 // The same file: device and inode.
-inline bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+inline bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 }  // namespace kelmshore::detail::posix

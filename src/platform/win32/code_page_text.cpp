@@ -7,9 +7,9 @@ namespace kelmshore::detail::win32 {
 namespace {
 
 enum class Rules {
-  Checked,     // invalid input and unmappable characters are reported
-  Complete,    // holds every character (UTF-8, GB18030): only input is checked
-  Unchecked,   // takes no flags (ISO-2022, UTF-7, ...): checked by a round trip
+  Checked,    // invalid input and unmappable characters are reported
+  Complete,   // holds every character (UTF-8, GB18030): only input is checked
+  Unchecked,  // takes no flags (ISO-2022, UTF-7, ...): checked by a round trip
 };
 
 Rules RulesOf(UINT codePage) {

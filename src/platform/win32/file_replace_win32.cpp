@@ -65,8 +65,8 @@ int InspectTarget(const std::string& target, DWORD& attributes) {
   if (!file.Valid()) return LastError();
   // Only files on a disk are replaced: never a device or a pipe.
   if (::GetFileType(file.Get()) != FILE_TYPE_DISK) return ERROR_BAD_FILE_TYPE;
-  constexpr DWORD kKept =
-      FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  constexpr DWORD kKept = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                          FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
   const DWORD kept = existing & kKept;
   if (kept != 0) attributes = kept;
   return 0;

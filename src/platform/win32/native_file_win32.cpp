@@ -143,9 +143,7 @@ int SyncNativeFile(NativeHandle handle) {
   return error;
 }
 
-bool IsSharingViolation(int osError) {
-  return osError == ERROR_SHARING_VIOLATION || osError == ERROR_LOCK_VIOLATION;
-}
+bool IsSharingViolation(int osError) { return osError == ERROR_SHARING_VIOLATION || osError == ERROR_LOCK_VIOLATION; }
 
 bool IsRegularNativeFile(NativeHandle handle) {
   if (::GetFileType(ToHandle(handle)) != FILE_TYPE_DISK) return false;
@@ -199,9 +197,9 @@ int FileCauseFromOsError(int osError) {
 
 std::string DescribeOsError(int osError) {
   char* text = nullptr;
-  const DWORD length = ::FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-      static_cast<DWORD>(osError), 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  const DWORD length =
+      ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, static_cast<DWORD>(osError), 0, reinterpret_cast<char*>(&text), 0, nullptr);
   const std::unique_ptr<char, LocalBuffer> owner(text);
   if (length == 0 || text == nullptr) return "error " + std::to_string(osError);
   std::string message(text, length);

@@ -3,13 +3,13 @@
 #pragma once
 
 #ifndef NOMINMAX
-#  define NOMINMAX
+#define NOMINMAX
 #endif
 #ifndef WIN32_LEAN_AND_MEAN
-#  define WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
 
 #if _WIN32_WINNT < 0x0600
-#  error "The backends use calls that Windows Vista brought (SetFileInformationByHandle, GetFinalPathNameByHandle)"
+#error "The backends use calls that Windows Vista brought (SetFileInformationByHandle, GetFinalPathNameByHandle)"
 #endif

@@ -7,8 +7,12 @@
 namespace kelmshore::test {
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
-    : m_started(other.m_started), m_waited(other.m_waited), m_killed(other.m_killed),
-      m_exitCode(other.m_exitCode), m_id(other.m_id), m_job(other.m_job) {
+    : m_started(other.m_started),
+      m_waited(other.m_waited),
+      m_killed(other.m_killed),
+      m_exitCode(other.m_exitCode),
+      m_id(other.m_id),
+      m_job(other.m_job) {
   other.m_started = false;
 }
 

@@ -15,7 +15,8 @@ constexpr const char* kAppData = "AppData";
 class ShellFoldersKey {
  public:
   ShellFoldersKey() {
-    if (::RegOpenKeyExA(HKEY_CURRENT_USER, kUserShellFolders, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &m_key) != ERROR_SUCCESS) {
+    if (::RegOpenKeyExA(HKEY_CURRENT_USER, kUserShellFolders, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &m_key) !=
+        ERROR_SUCCESS) {
       m_key = nullptr;
     }
   }
@@ -31,7 +32,8 @@ class ShellFoldersKey {
       return std::nullopt;
     }
     std::vector<char> data(size + 1, '\0');
-    if (::RegQueryValueExA(m_key, kAppData, nullptr, nullptr, reinterpret_cast<BYTE*>(data.data()), &size) != ERROR_SUCCESS) {
+    if (::RegQueryValueExA(m_key, kAppData, nullptr, nullptr, reinterpret_cast<BYTE*>(data.data()), &size) !=
+        ERROR_SUCCESS) {
       return std::nullopt;
     }
     return std::string(data.data());

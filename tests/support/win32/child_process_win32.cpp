@@ -55,8 +55,12 @@ HANDLE CreateKillOnCloseJob() {
 }  // namespace
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
-    : m_started(other.m_started), m_waited(other.m_waited), m_killed(other.m_killed),
-      m_exitCode(other.m_exitCode), m_id(other.m_id), m_job(other.m_job) {
+    : m_started(other.m_started),
+      m_waited(other.m_waited),
+      m_killed(other.m_killed),
+      m_exitCode(other.m_exitCode),
+      m_id(other.m_id),
+      m_job(other.m_job) {
   other.m_started = false;
 }
 
@@ -75,7 +79,8 @@ int ChildProcess::Wait() {
   if (m_waited) return m_exitCode;
   m_waited = true;
   DWORD code = 0;
-  if (::WaitForSingleObject(HandleOf(m_id), INFINITE) != WAIT_OBJECT_0 || !::GetExitCodeProcess(HandleOf(m_id), &code)) {
+  if (::WaitForSingleObject(HandleOf(m_id), INFINITE) != WAIT_OBJECT_0 ||
+      !::GetExitCodeProcess(HandleOf(m_id), &code)) {
     return m_exitCode = -1;
   }
   m_killed = code == kKilledExitCode;

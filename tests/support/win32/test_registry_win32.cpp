@@ -24,7 +24,9 @@ std::string Join(const std::vector<std::string>& names, std::size_t count) {
 // Software\Wow6432Node) the next name, elsewhere the first one. Empty for
 // keys no case may remove.
 std::string OwnKeyOf(const std::vector<std::string>& names) {
-  const auto is = [](const std::string& name, const char* wanted) { return CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, name.c_str(), -1, wanted, -1) == CSTR_EQUAL; };
+  const auto is = [](const std::string& name, const char* wanted) {
+    return CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, name.c_str(), -1, wanted, -1) == CSTR_EQUAL;
+  };
   std::size_t depth = 1;
   if (!names.empty() && is(names[0], "Software")) depth = names.size() > 1 && is(names[1], "Wow6432Node") ? 3 : 2;
   return names.size() < depth ? std::string() : Join(names, depth);
@@ -68,7 +70,8 @@ void Apply(const kelmshore::detail::RegKeyChange& change, std::set<std::string>&
                        static_cast<DWORD>(text.size() * sizeof(wchar_t)));
     } else {
       ::RegSetValueExW(key, Wide(value.name).c_str(), 0, value.value->type,
-                       reinterpret_cast<const BYTE*>(value.value->data.data()), static_cast<DWORD>(value.value->data.size()));
+                       reinterpret_cast<const BYTE*>(value.value->data.data()),
+                       static_cast<DWORD>(value.value->data.size()));
     }
   }
   ::RegCloseKey(key);
