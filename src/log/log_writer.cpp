@@ -104,13 +104,15 @@ int XMLLogger::CreateErrorsNode(CXMLDOMNode& node, CLogErrors* errors) {
 }
 
 int XMLLogger::CreateErrorNode(CXMLDOMNode& /*node*/, CLogError* error) {
-  CurrentElementScope scope(m_CurrentElement, CreateElement("Error"));
+  const bool own = kelmshore::detail::OwnOperations(*this, &XMLLogger::CreateElement, &XMLLogger::CreateTextElement,
+                                                    &XMLLogger::CreateTextElementLong);
+  CurrentElementScope scope(m_CurrentElement,
+                            own ? kelmshore::detail::CreateElementNamed(m_Document, m_CurrentElement, "Error")
+                                : CreateElement("Error"));
   // The text elements' wrappers would be dropped: where nobody else makes
   // them, they are not made.
   using kelmshore::detail::AppendTextElement;
-  if (kelmshore::detail::OwnOperations(*this, &XMLLogger::CreateElement, &XMLLogger::CreateTextElement,
-                                       &XMLLogger::CreateTextElementLong) &&
-      AppendTextElement(m_Document, m_CurrentElement, "Type", NumberText(error->m_nType).text)) {
+  if (own && AppendTextElement(m_Document, m_CurrentElement, "Type", NumberText(error->m_nType).text)) {
     // The same place takes the others: nothing has changed it.
     AppendTextElement(m_Document, m_CurrentElement, "Level", NumberText(error->m_nLevel).text);
     AppendTextElement(m_Document, m_CurrentElement, "Description", error->m_strDescription);

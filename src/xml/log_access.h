@@ -6,6 +6,8 @@
 // which a document stands until it is looked at.
 #pragma once
 
+#include "xml/literal_name.h"
+
 #include <kelmshore/platform/cstring.h>
 #include <kelmshore/xml/dom_wrappers.h>
 
@@ -125,7 +127,10 @@ void ForEachChildElement(Wrapper& node, Function function) {
 // does where the current element is an element of the document's tree,
 // without the wrapper of the new element that a caller would drop. False,
 // doing nothing, anywhere else: the caller then makes the call itself.
-bool AppendTextElement(CXMLDOMDocument2& document, CXMLDOMElement& current, const char* name, const char* text);
+// The name is the library's own (literal_name.h).
+bool AppendTextElement(CXMLDOMDocument2& document, CXMLDOMElement& current, LiteralName name, const char* text);
+// What XMLProcessor's own CreateElement does, for a name of the library's own.
+CXMLDOMElement CreateElementNamed(CXMLDOMDocument2& document, CXMLDOMElement& current, LiteralName name);
 
 // What the read of a log's text meets, in document order: each element's
 // start and end (an empty one gives both), and each run of text between

@@ -117,6 +117,11 @@ NodeCore* NewElementFromNarrow(Tree& tree, const char* name) {
   return checked == nullptr ? nullptr : MakeElement(tree, checked);
 }
 
+NodeCore* NewElementNamed(Tree& tree, LiteralName name) {
+  if (const char* known = tree.NameOf(name)) return MakeElement(tree, known);
+  return NewElementFromNarrow(tree, name.c_str());
+}
+
 NodeCore* NewTextFromNarrow(Tree& tree, const char* text) {
   if (text == nullptr) text = "";
   // The shortest texts (numbers, flags) are measured and checked in one

@@ -43,6 +43,8 @@ CString ToNarrow(std::string_view utf8);
 
 // An element of the tree named by narrow text; null when the name is no XML name.
 NodeCore* NewElementFromNarrow(Tree& tree, const char* name);
+// The same for a name of the library's own: read only the first time.
+NodeCore* NewElementNamed(Tree& tree, LiteralName name);
 // A text node holding narrow text.
 NodeCore* NewTextFromNarrow(Tree& tree, const char* text);
 

@@ -39,6 +39,11 @@ bool IsStored(const char* stored, std::string_view name) {
   return (stored == name.data() && text.size() == name.size()) || SameText(text, name);
 }
 
+// strncmp stops at the end of the text, which may be shorter than the name.
+bool IsTextOf(const char* text, std::string_view name) {
+  return std::strncmp(text, name.data(), name.size()) == 0 && text[name.size()] == '\0';
+}
+
 }  // namespace
 
 const char* EmptyStoredString() { return kEmptyStoredString + kStoredHeader; }
@@ -100,16 +105,23 @@ const char* StringStore::CheckedName(std::string_view name) {
   return copy;
 }
 
-const char* StringStore::NameAt(const char* text) const {
+const char* StringStore::RememberedAt(const char* text) const {
   if (m_namesAt == nullptr) return nullptr;
   for (std::size_t i = 0; i < sizeof m_namesAt->at / sizeof m_namesAt->at[0]; ++i) {
-    if (m_namesAt->at[i] != text) continue;
-    const std::string_view name = StoredString(m_namesAt->name[i]);
-    // strncmp stops at the end of the text, which may be shorter than the name.
-    const bool same = std::strncmp(text, name.data(), name.size()) == 0 && text[name.size()] == '\0';
-    return same ? m_namesAt->name[i] : nullptr;
+    if (m_namesAt->at[i] == text) return m_namesAt->name[i];
   }
   return nullptr;
+}
+
+const char* StringStore::NameAt(const char* text) const {
+  const char* remembered = RememberedAt(text);
+  return remembered != nullptr && IsTextOf(text, StoredString(remembered)) ? remembered : nullptr;
+}
+
+const char* StringStore::NameAtFixed(const char* text) const {
+  const char* remembered = RememberedAt(text);
+  KELMSHORE_INVARIANT(remembered == nullptr || IsTextOf(text, StoredString(remembered)));
+  return remembered;
 }
 
 void StringStore::RememberNameAt(const char* text, const char* storedName) {

@@ -97,6 +97,9 @@ class StringStore {
   // The name given for the text at an address before (RememberNameAt), or
   // null. The text there is compared again, as its owner may have changed it.
   const char* NameAt(const char* text) const;
+  // The same for text that cannot change (a literal of the library's): its
+  // address alone tells it.
+  const char* NameAtFixed(const char* text) const;
   void RememberNameAt(const char* text, const char* storedName);
   // A copy of text known to be XML text; short ones are shared.
   const char* StoreText(std::string_view xmlText);
@@ -119,6 +122,8 @@ class StringStore {
     return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 58);
   }
   char* Allocate(std::size_t size, std::size_t extra, char lead);
+  // The name remembered for the text at that address, or null.
+  const char* RememberedAt(const char* text) const;
   const char* InternTag(std::string_view name);
 
   Arena& m_arena;

@@ -5,6 +5,7 @@
 #include "xml/arena.h"
 #include "xml/com_support.h"
 #include "xml/invariant.h"
+#include "xml/literal_name.h"
 #include "xml/string_store.h"
 
 #include <kelmshore/xml/interfaces.h>
@@ -179,6 +180,8 @@ class Tree {
   // (RememberNameAt), or null: builders name their elements with the same
   // few literals again and again.
   const char* NameAt(const char* text) const { return m_strings.NameAt(text); }
+  // The same for a literal of the library's, without reading its text.
+  const char* NameOf(LiteralName name) const { return m_strings.NameAtFixed(name.c_str()); }
   // Only for a name that IsXmlName accepts and that reads alike in every
   // code page (portable ASCII).
   void RememberNameAt(const char* text, const char* treeName) { m_strings.RememberNameAt(text, treeName); }

@@ -101,19 +101,51 @@ CXMLDOMElement WrapNew(NodeCore* element) {
   return CXMLDOMElement(object, 0);
 }
 
+NodeCore* NewElementNamedBy(kelmshore::detail::Tree& tree, const char* name) {
+  return kelmshore::detail::NewElementFromNarrow(tree, name);
+}
+NodeCore* NewElementNamedBy(kelmshore::detail::Tree& tree, kelmshore::detail::LiteralName name) {
+  return kelmshore::detail::NewElementNamed(tree, name);
+}
+const char* TextOf(const char* name) { return name; }
+const char* TextOf(kelmshore::detail::LiteralName name) { return name.c_str(); }
+
+// XMLProcessor's CreateElement, for a caller's name or the library's own.
+template <class Name>
+CXMLDOMElement CreateElementIn(CXMLDOMDocument2& document, CXMLDOMElement& current, Name name) {
+  const BuildPlace place = BuildPlaceOf(document, current);
+  NodeCore* core = place.tree != nullptr ? NewElementNamedBy(*place.tree, name) : nullptr;
+  if (place.tree != nullptr && core == nullptr) AfxThrowComException(E_INVALIDARG);
+  // One object for both ways, so that it is returned without a copy.
+  CXMLDOMElement element = core != nullptr ? WrapNew(core) : document.CreateElement(TextOf(name));
+  if (core == nullptr) {
+    Append(current, element);
+  } else if (place.ParentTakesNewNodes()) {
+    kelmshore::detail::AppendNew(place.parent, core);
+    place.tree->Changed();
+  } else {
+    Append(current, core);
+  }
+  return element;
+}
+
 }  // namespace
 
 namespace kelmshore::detail {
 
-bool AppendTextElement(CXMLDOMDocument2& document, CXMLDOMElement& current, const char* name, const char* text) {
+bool AppendTextElement(CXMLDOMDocument2& document, CXMLDOMElement& current, LiteralName name, const char* text) {
   const BuildPlace place = BuildPlaceOf(document, current);
   if (place.tree == nullptr || !place.ParentTakesNewNodes()) return false;
-  NodeCore* element = NewElementFromNarrow(*place.tree, name);
+  NodeCore* element = NewElementNamed(*place.tree, name);
   if (element == nullptr) return false;
   AppendNew(place.parent, element);
   AppendNew(element, NewTextFromNarrow(*place.tree, text));
   place.tree->Changed();
   return true;
+}
+
+CXMLDOMElement CreateElementNamed(CXMLDOMDocument2& document, CXMLDOMElement& current, LiteralName name) {
+  return CreateElementIn(document, current, name);
 }
 
 }  // namespace kelmshore::detail
@@ -179,20 +211,7 @@ CXMLDOMComment XMLProcessor::CreateComment(const char* text) {
 }
 
 CXMLDOMElement XMLProcessor::CreateElement(const char* name) {
-  const BuildPlace place = BuildPlaceOf(m_Document, m_CurrentElement);
-  NodeCore* core = place.tree != nullptr ? kelmshore::detail::NewElementFromNarrow(*place.tree, name) : nullptr;
-  if (place.tree != nullptr && core == nullptr) AfxThrowComException(E_INVALIDARG);
-  // One object for both ways, so that it is returned without a copy.
-  CXMLDOMElement element = core != nullptr ? WrapNew(core) : m_Document.CreateElement(name);
-  if (core == nullptr) {
-    Append(m_CurrentElement, element);
-  } else if (place.ParentTakesNewNodes()) {
-    kelmshore::detail::AppendNew(place.parent, core);
-    place.tree->Changed();
-  } else {
-    Append(m_CurrentElement, core);
-  }
-  return element;
+  return CreateElementIn(m_Document, m_CurrentElement, name);
 }
 
 CXMLDOMElement XMLProcessor::CreateTextElement(const char* name, const char* text) {
