@@ -65,7 +65,8 @@ struct BuildPlace {
   }
 };
 
-inline BuildPlace BuildPlaceOf(CXMLDOMDocument2& document, CXMLDOMElement& current) {
+// Inline: it runs for every element a rebuild makes.
+[[gnu::always_inline]] inline BuildPlace BuildPlaceOf(CXMLDOMDocument2& document, CXMLDOMElement& current) {
   NodeCore* parent = CoreOf(current.P());
   IXMLDOMDocument2* held = document.P();
   if (parent != nullptr && held != nullptr) {
