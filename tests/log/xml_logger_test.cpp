@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -160,6 +161,40 @@ TEST(XMLLoggerTest, DerivedHooksTakeEffectInSaveAndLoad) {
   ASSERT_TRUE(reader.LoadLogs());
   EXPECT_EQ(reader.errorNodesRead, 2);
   EXPECT_EQ(Describe(reader.Models()), "pump s0 w2 e0 [1/1:one (tagged);1/1:two (tagged);]");
+}
+
+// A hook that names elements from one buffer it rewrites, between the
+// base's elements: each element keeps the name it was given, whichever of
+// the tree's remembered names the buffer's pass has pushed out.
+class BufferNamingLogger : public TestLogger {
+ public:
+  using TestLogger::TestLogger;
+
+ protected:
+  int CreateErrorNode(CXMLDOMNode& node, CLogError* error) override {
+    char name[8];
+    for (int i = 0; i < 10; ++i) {
+      std::snprintf(name, sizeof name, "X%d", i);
+      CreateTextElement(name, "");
+    }
+    return TestLogger::CreateErrorNode(node, error);
+  }
+};
+
+TEST(XMLLoggerTest, NamesFromARewrittenBufferAndTheLogsOwnNamesStayApart) {
+  TempDir dir;
+  BufferNamingLogger logger(dir.File("named.xml"));
+  logger.AddModelNode("pump");
+  logger.AddLog("one", 1, 2);
+  logger.AddLog("two", 3, 4);
+  const std::string extras =
+      "<X0></X0><X1></X1><X2></X2><X3></X3><X4></X4><X5></X5><X6></X6><X7></X7><X8></X8><X9></X9>";
+  const std::string text = ReadFileBytes(dir.File("named.xml"));
+  EXPECT_NE(text.find("<Errors>" + extras +
+                      "<Error><Type>1</Type><Level>2</Level><Description>one</Description></Error>" + extras +
+                      "<Error><Type>3</Type><Level>4</Level><Description>two</Description></Error></Errors>"),
+            std::string::npos)
+      << text;
 }
 
 // A hook may hand the base a record of its own: the type and level the
