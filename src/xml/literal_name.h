@@ -13,7 +13,7 @@ class LiteralName {
  public:
   // Implicit, so that a literal passes as it stands.
   template <std::size_t N>
-  constexpr LiteralName(const char (&text)[N]) : m_text(text) {}  // NOLINT(google-explicit-constructor)
+  constexpr LiteralName(const char (&text)[N]) : m_text(text) {}
   // A buffer's text can change.
   template <std::size_t N>
   LiteralName(char (&text)[N]) = delete;
