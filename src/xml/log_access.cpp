@@ -166,10 +166,9 @@ bool SameBytes(const char* at, std::string_view name) {
 // the root (comments, sections, attributes), and on names past ASCII,
 // with a colon or "xmlns". What it does accept, the parser accepts and
 // builds into exactly the elements and texts that it reports.
-class LogTextScanner {
+class LogTextScanner : MarkupCursor {
  public:
-  LogTextScanner(std::string_view text, LogTextEvents& events)
-      : m_at(text.data()), m_end(text.data() + text.size()), m_events(events) {}
+  LogTextScanner(std::string_view text, LogTextEvents& events) : MarkupCursor(text), m_events(events) {}
 
   bool Run(const std::string& readAs) {
     if (LooksAt("\xEF\xBB\xBF")) m_at += 3;
@@ -191,29 +190,6 @@ class LogTextScanner {
   }
 
  private:
-  std::size_t Left() const { return static_cast<std::size_t>(m_end - m_at); }
-  bool LooksAt(std::string_view literal) const {
-    return Left() >= literal.size() && std::memcmp(m_at, literal.data(), literal.size()) == 0;
-  }
-  bool SkipSpace() {
-    const char* start = m_at;
-    while (m_at < m_end && IsXmlSpace(*m_at)) ++m_at;
-    return m_at != start;
-  }
-  std::string_view ReadName() {
-    const char* start = m_at;
-    while (m_at < m_end && IsNameByte(*m_at)) ++m_at;
-    return std::string_view(start, static_cast<std::size_t>(m_at - start));
-  }
-  bool ReadUntil(std::string_view terminator, std::string_view& text) {
-    const std::string_view rest(m_at, Left());
-    const std::size_t found = rest.find(terminator);
-    if (found == std::string_view::npos) return false;
-    text = rest.substr(0, found);
-    m_at += found + terminator.size();
-    return true;
-  }
-
   bool ReadDeclaration(const std::string& readAs) {
     m_at += 5;
     std::string_view raw;
@@ -376,8 +352,6 @@ class LogTextScanner {
     return true;
   }
 
-  const char* m_at;
-  const char* m_end;
   LogTextEvents& m_events;
   std::vector<std::string_view> m_open;
   std::string m_scratch;

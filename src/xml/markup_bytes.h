@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
+
+#include "xml/xml_text.h"
 
 #if defined(__SSE2__) && defined(__GNUC__)
 #include <emmintrin.h>
@@ -26,6 +29,40 @@ struct NameBytes {
 inline constexpr NameBytes kNameBytes;
 
 inline bool IsNameByte(char c) { return kNameBytes.is[static_cast<unsigned char>(c)]; }
+
+// A read position in markup and the steps both markup readers take with it.
+class MarkupCursor {
+ protected:
+  explicit MarkupCursor(std::string_view text) : m_at(text.data()), m_end(text.data() + text.size()) {}
+
+  std::size_t Left() const { return static_cast<std::size_t>(m_end - m_at); }
+  bool LooksAt(std::string_view literal) const {
+    return Left() >= literal.size() && std::memcmp(m_at, literal.data(), literal.size()) == 0;
+  }
+  // Steps over white space; true when there was some.
+  bool SkipSpace() {
+    const char* start = m_at;
+    while (m_at < m_end && IsXmlSpace(*m_at)) ++m_at;
+    return m_at != start;
+  }
+  std::string_view ReadName() {
+    const char* start = m_at;
+    while (m_at < m_end && IsNameByte(*m_at)) ++m_at;
+    return std::string_view(start, static_cast<std::size_t>(m_at - start));
+  }
+  // The text up to terminator, m_at then past it; false when there is none.
+  bool ReadUntil(std::string_view terminator, std::string_view& text) {
+    const std::string_view rest(m_at, Left());
+    const std::size_t found = rest.find(terminator);
+    if (found == std::string_view::npos) return false;
+    text = rest.substr(0, found);
+    m_at += found + terminator.size();
+    return true;
+  }
+
+  const char* m_at;
+  const char* m_end;
+};
 
 // The bytes text or an attribute value keeps as they are, with nothing to
 // decode, check or change: printable ASCII but '&' in both and the ']' of

@@ -28,14 +28,10 @@ struct TreeDropper {
   void operator()(Tree* tree) const { tree->Drop(); }
 };
 
-class MarkupParser {
+class MarkupParser : MarkupCursor {
  public:
   MarkupParser(std::string_view text, bool preserveWhiteSpace, const std::string* readAs)
-      : m_text(text),
-        m_at(text.data()),
-        m_end(text.data() + text.size()),
-        m_preserve(preserveWhiteSpace),
-        m_readAs(readAs) {}
+      : MarkupCursor(text), m_text(text), m_preserve(preserveWhiteSpace), m_readAs(readAs) {}
 
   ParseOutcome Run() {
     std::unique_ptr<Tree, TreeDropper> tree(Tree::Create());
@@ -56,31 +52,6 @@ class MarkupParser {
     m_reason = reason;
     m_failedAt = m_at;
     return false;
-  }
-
-  std::size_t Left() const { return static_cast<std::size_t>(m_end - m_at); }
-  bool LooksAt(std::string_view literal) const {
-    return Left() >= literal.size() && std::memcmp(m_at, literal.data(), literal.size()) == 0;
-  }
-  // Steps over white space; true when there was some.
-  bool SkipSpace() {
-    const char* start = m_at;
-    while (m_at < m_end && IsXmlSpace(*m_at)) ++m_at;
-    return m_at != start;
-  }
-  std::string_view ReadName() {
-    const char* start = m_at;
-    while (m_at < m_end && IsNameByte(*m_at)) ++m_at;
-    return std::string_view(start, static_cast<std::size_t>(m_at - start));
-  }
-  // The text up to terminator, m_at then past it; false when there is none.
-  bool ReadUntil(std::string_view terminator, std::string_view& text) {
-    const std::string_view rest(m_at, Left());
-    const std::size_t found = rest.find(terminator);
-    if (found == std::string_view::npos) return false;
-    text = rest.substr(0, found);
-    m_at += found + terminator.size();
-    return true;
   }
 
   bool ReadDocument() {
@@ -462,8 +433,6 @@ class MarkupParser {
   }
 
   std::string_view m_text;
-  const char* m_at;
-  const char* m_end;
   const char* m_failedAt = nullptr;  // where the fault was found
   bool m_preserve;
   const std::string* m_readAs;
