@@ -5,8 +5,8 @@
 #include <kelmshore/log/xml_logger.h>
 
 #include "log/log_describe.h"
+#include "log/path_logger.h"
 #include "support/test_support.h"
-#include "xml/tree.h"
 
 #include <gtest/gtest.h>
 
@@ -18,37 +18,13 @@
 
 namespace {
 
-using kelmshore::detail::CurrentTreeOf;
 using kelmshore::test::Describe;
 using kelmshore::test::ReadFileBytes;
 using kelmshore::test::ScopedThreadLocale;
+using kelmshore::test::PathLogger;
 using kelmshore::test::TempDir;
 using kelmshore::test::WriteFileBytes;
 
-class LoadLogger : public XMLLogger {
- public:
-  explicit LoadLogger(const std::string& file) { m_strXMLFileName = file.c_str(); }
-  CLogModels& Models() { return m_Models; }
-  CXMLDOMDocument2& Document() { return m_Document; }
-  bool Deferred() {
-    kelmshore::detail::Tree* tree = CurrentTreeOf(m_Document.P());
-    return tree != nullptr && tree->Deferred() != nullptr;
-  }
-  std::string Current() const {
-    return m_posCurrentModel == nullptr ? "(none)" : std::string(m_Models.m_List.GetAt(m_posCurrentModel).m_strName);
-  }
-  int calls = 0;
-};
-
-#define REPLACING_LOGGER(Name, Result, Operation, Parameters, Arguments) \
-  class Name : public LoadLogger {                                       \
-   public:                                                               \
-    using LoadLogger::LoadLogger;                                        \
-    Result Operation Parameters override {                               \
-      ++calls;                                                           \
-      return XMLLogger::Operation Arguments;                             \
-    }                                                                    \
-  };
 REPLACING_LOGGER(InitLogger, void, Init, (), ())
 REPLACING_LOGGER(LoadCallLogger, int, Load, (const char* name, bool relative), (name, relative))
 REPLACING_LOGGER(DocumentElementLogger, int, ReadDocumentElement, (CXMLDOMElement & e), (e))
@@ -58,7 +34,6 @@ REPLACING_LOGGER(ErrorLogger, int, ReadErrorNode, (CXMLDOMNode & n, CLogError& e
 // Not reached by the load: the text is read.
 REPLACING_LOGGER(ModelsLogger, int, ReadModelsNode, (CXMLDOMNode & n), (n))
 REPLACING_LOGGER(CreateErrorLogger, int, CreateErrorNode, (CXMLDOMNode & n, CLogError* e), (n, e))
-#undef REPLACING_LOGGER
 
 // What a load leaves: its result, the records, the current model, the
 // document as it serializes and saves, and the parse error's reason.
@@ -72,12 +47,12 @@ struct Loaded {
   bool deferred = false;
 };
 
-Loaded LoadWith(LoadLogger& logger, const std::string& savedCopy) {
+Loaded LoadWith(PathLogger& logger, const std::string& savedCopy) {
   Loaded loaded;
   loaded.result = logger.LoadLogs();
   loaded.deferred = logger.Deferred();
   loaded.models = Describe(logger.Models());
-  loaded.current = logger.Current();
+  loaded.current = logger.CurrentName();
   CXMLDOMDocument2& document = logger.Document();
   loaded.reason = std::string(document.GetParseError().GetReason());
   // Saved first, while a deferred tree is still unbuilt.
@@ -113,14 +88,14 @@ TEST(LoadPathsTest, OnlyTheLibrarysOwnReadersReadTheText) {
   TempDir dir;
   const std::string file = dir.File("log.xml");
   WriteFileBytes(file, kPlainLog);
-  LoadLogger reference(file);
+  PathLogger reference(file);
   const Loaded expected = LoadWith(reference, dir.File("reference.xml"));
   EXPECT_TRUE(expected.deferred);
   EXPECT_EQ(expected.models, "first s1 w1 e1 [1/2:a <b> & \r\nc;2/3:x;] | second s0 w0 e0 []");
 
   struct Case {
     const char* name;
-    std::function<std::unique_ptr<LoadLogger>()> make;
+    std::function<std::unique_ptr<PathLogger>()> make;
     bool readsText;
   };
   const std::vector<Case> cases = {
@@ -134,7 +109,7 @@ TEST(LoadPathsTest, OnlyTheLibrarysOwnReadersReadTheText) {
       {"CreateErrorNode", [&] { return std::make_unique<CreateErrorLogger>(file); }, true},
   };
   for (const Case& c : cases) {
-    std::unique_ptr<LoadLogger> logger = c.make();
+    std::unique_ptr<PathLogger> logger = c.make();
     const Loaded loaded = LoadWith(*logger, dir.File(std::string(c.name) + ".xml"));
     EXPECT_EQ(loaded.deferred, c.readsText) << c.name;
     // A replaced operation is called where the load reaches it.
@@ -224,7 +199,7 @@ TEST(LoadPathsTest, BothPathsReadEveryDocumentAlike) {
     }
     for (const Case& c : cases) {
       WriteFileBytes(file, c.text);
-      LoadLogger text(file);
+      PathLogger text(file);
       ErrorLogger tree(file);
       // Models already held stay, and the loaded ones follow.
       text.Models().m_List.AddTail(CLogModel());
@@ -245,7 +220,7 @@ TEST(LoadPathsTest, ALoadedLogSavesAndLoadsAgain) {
   TempDir dir;
   WriteFileBytes(dir.File("text.xml"), kPlainLog);
   WriteFileBytes(dir.File("tree.xml"), kPlainLog);
-  LoadLogger text(dir.File("text.xml"));
+  PathLogger text(dir.File("text.xml"));
   ErrorLogger tree(dir.File("tree.xml"));
   ASSERT_TRUE(text.LoadLogs());
   ASSERT_TRUE(tree.LoadLogs());
@@ -253,7 +228,7 @@ TEST(LoadPathsTest, ALoadedLogSavesAndLoadsAgain) {
   ASSERT_TRUE(text.AddLog("more", 2, 1));
   ASSERT_TRUE(tree.AddLog("more", 2, 1));
   EXPECT_EQ(ReadFileBytes(dir.File("text.xml")), ReadFileBytes(dir.File("tree.xml")));
-  LoadLogger again(dir.File("text.xml"));
+  PathLogger again(dir.File("text.xml"));
   ASSERT_TRUE(again.LoadLogs());
   EXPECT_EQ(Describe(again.Models()), Describe(text.Models()));
 }

@@ -5,6 +5,7 @@
 #include <kelmshore/log/xml_logger.h>
 
 #include "log/own_operations.h"
+#include "log/path_logger.h"
 #include "support/test_support.h"
 #include "xml/node_objects.h"
 
@@ -22,36 +23,13 @@
 namespace {
 
 using kelmshore::detail::CoreOf;
-using kelmshore::detail::CurrentTreeOf;
 using kelmshore::detail::NodeCore;
 using kelmshore::test::ReadFileBytes;
+using kelmshore::test::PathLogger;
 using kelmshore::test::TempDir;
-
-class PathLogger : public XMLLogger {
- public:
-  explicit PathLogger(const std::string& file) { m_strXMLFileName = file.c_str(); }
-  CLogModels& Models() { return m_Models; }
-  CXMLDOMDocument2& Document() { return m_Document; }
-  CXMLDOMElement& Current() { return m_CurrentElement; }
-  // The document stands for its file, its tree not built yet.
-  bool Deferred() {
-    kelmshore::detail::Tree* tree = CurrentTreeOf(m_Document.P());
-    return tree != nullptr && tree->Deferred() != nullptr;
-  }
-  int calls = 0;
-};
 
 // One logger class for each operation the short path must not be taken
 // with: each replaces it by a call of the library's own, and counts.
-#define REPLACING_LOGGER(Name, Result, Operation, Parameters, Arguments) \
-  class Name : public PathLogger {                                       \
-   public:                                                               \
-    using PathLogger::PathLogger;                                        \
-    Result Operation Parameters override {                               \
-      ++calls;                                                           \
-      return XMLLogger::Operation Arguments;                             \
-    }                                                                    \
-  };
 REPLACING_LOGGER(StartDocumentLogger, void, StartDocument, (const char* root), (root))
 REPLACING_LOGGER(InitLogger, void, Init, (), ())
 REPLACING_LOGGER(SaveLogger, void, Save, (const char* name, bool relative), (name, relative))
@@ -70,7 +48,6 @@ REPLACING_LOGGER(ErrorLogger, int, CreateErrorNode, (CXMLDOMNode & n, CLogError*
 REPLACING_LOGGER(ReadErrorLogger, int, ReadErrorNode, (CXMLDOMNode & n, CLogError& e), (n, e))
 REPLACING_LOGGER(UpdateErrorLogger, int, UpdateErrorNode, (CXMLDOMNode & n), (n))
 REPLACING_LOGGER(LoadLogger, int, Load, (const char* name, bool relative), (name, relative))
-#undef REPLACING_LOGGER
 
 // A logger that is not the first base of its class.
 struct OtherBase {
@@ -322,7 +299,7 @@ TEST(SavePathsTest, AHeldDocumentKeepsWhatWasSaved) {
     l->AddLog("one", 1, 1);
   }
   CXMLDOMDocument2 held = shortPath.Document();
-  CXMLDOMElement heldRoot = shortPath.Current();
+  CXMLDOMElement heldRoot = shortPath.CurrentElement();
   const std::string first = DescribeDocument(rebuild.Document());
   shortPath.AddLog("two", 2, 2);
   rebuild.AddLog("two", 2, 2);
@@ -339,9 +316,9 @@ TEST(SavePathsTest, AHeldDocumentKeepsWhatWasSaved) {
   EXPECT_EQ(std::string(heldRoot.GetNodeName()), "Models");
   EXPECT_EQ(DescribeDocument(shortPath.Document()), DescribeDocument(rebuild.Document()));
   // The current element is the document's root, also once that is built.
-  EXPECT_EQ(CoreOf(shortPath.Current().P()), CoreOf(shortPath.Document().GetDocumentElement().P()));
+  EXPECT_EQ(CoreOf(shortPath.CurrentElement().P()), CoreOf(shortPath.Document().GetDocumentElement().P()));
   // What a derived logger adds under it goes into that document.
-  shortPath.Current().AppendChild(shortPath.Document().CreateElement("Extra"));
+  shortPath.CurrentElement().AppendChild(shortPath.Document().CreateElement("Extra"));
   EXPECT_NE(std::string(shortPath.Document().GetXml()).find("<Extra/></Models>"), std::string::npos);
   // A later save builds anew from the records.
   shortPath.SaveLogs();
